@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: unit and end-to-end tests of a normal build,
+# the unit tests again under AddressSanitizer and UBSan, and a short run of every fuzzer.
+# FUZZ_SECONDS (default 5) sets how long each fuzzer runs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+bash "$root/scripts/setup.sh" test
+
+echo "== Release build: unit and end-to-end tests"
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build/test" -j "$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+echo "== Debug build: unit tests with every incremental update checked"
+cmake -S "$root" -B "$root/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF >/dev/null
+cmake --build "$root/build/debug" -j "$jobs" --target unit_tests
+ctest --test-dir "$root/build/debug" --output-on-failure -j "$jobs" -L unit
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit tests"
+cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITIZE=ON -DQEL_BENCH=OFF >/dev/null
+cmake --build "$root/build/asan" -j "$jobs" --target unit_tests
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" -L unit
+
+if command -v clang++ >/dev/null; then
+  echo "== Fuzzers (clang, libFuzzer)"
+  CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_FUZZ=ON >/dev/null
+  cmake --build "$root/build/fuzz" -j "$jobs"
+  for f in "$root"/build/fuzz/*_fuzz; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f")
+    corpus="$root/build/fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    seeds="$root/tests/fuzz/seeds/${name%_fuzz}"
+    [ -d "$seeds" ] || seeds=""
+    echo "-- $name"
+    ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-5}" -timeout=10 -rss_limit_mb=4096 \
+      -print_final_stats=0 "$corpus" $seeds 2>"$corpus.log" || { tail -50 "$corpus.log"; exit 1; }
+  done
+fi
+echo "== All tests passed"

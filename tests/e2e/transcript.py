@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Drives the qelchess binary with a transcript file and checks what it prints.
+
+A transcript is a small text file, one directive per line:
+
+    # comment
+    @args -x -c my.ini     command-line arguments (shell words; $SHARED and $TMP expand)
+    @pty                   standard output is a pseudo-terminal (a console run)
+    @exit 0                expected exit code (default 0)
+    @timeout 60            seconds before the run is killed (default 60)
+    @file NAME             create NAME in the run directory with the lines up to @end
+    @end
+    > LINE                 send LINE on standard input
+    @sleep 0.5             pause before sending the next line
+    @wait REGEX            pause until an output line matches REGEX
+    @eof                   close standard input here (default: after the last line)
+    < TEXT                 an output line equal to TEXT follows, in order
+    = TEXT                 the very next output line after the last match equals TEXT
+    ~ REGEX                an output line matching REGEX follows, in order
+    ! TEXT                 no output line contains TEXT
+    @check-file NAME REGEX after the run, a line of file NAME matches REGEX
+
+Every run happens in a fresh temporary directory. Expectations are checked in order
+against the whole output once the program has ended; @wait only steers the timing.
+"""
+import argparse
+import os
+import pty
+import re
+import select
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class Transcript:
+    def __init__(self, path, shared):
+        self.args, self.pty, self.exit, self.timeout = [], False, 0, 60.0
+        self.files, self.steps, self.checks, self.file_checks = {}, [], [], []
+        self.shared = shared
+        lines = open(path, encoding="utf-8").read().split("\n")
+        i = 0
+        while i < len(lines):
+            line = lines[i]
+            i += 1
+            if not line or line.startswith("#"):
+                continue
+            word, _, rest = line.partition(" ")
+            if word == "@args":
+                self.args = shlex.split(rest)
+            elif word == "@pty":
+                self.pty = True
+            elif word == "@exit":
+                self.exit = int(rest)
+            elif word == "@timeout":
+                self.timeout = float(rest)
+            elif word == "@file":
+                body = []
+                while i < len(lines) and lines[i] != "@end":
+                    body.append(lines[i])
+                    i += 1
+                i += 1
+                self.files[rest] = "\n".join(body) + "\n"
+            elif word in (">", "@sleep", "@wait", "@eof"):
+                self.steps.append((word, rest))
+            elif word in ("<", "=", "~", "!"):
+                self.checks.append((word, rest))
+            elif word == "@check-file":
+                name, _, regex = rest.partition(" ")
+                self.file_checks.append((name, regex))
+            else:
+                raise SystemExit(f"{path}:{i}: unknown directive {line!r}")
+
+    def expand(self, text, tmp):
+        return text.replace("$SHARED", self.shared).replace("$TMP", tmp)
+
+
+def run(binary, t):
+    tmp = tempfile.mkdtemp(prefix="qel-e2e-")
+    try:
+        for name, body in t.files.items():
+            with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
+                f.write(t.expand(body, tmp))
+        args = [binary] + [t.expand(a, tmp) for a in t.args]
+        env = dict(os.environ, LOGNAME="tester")
+        if t.pty:
+            master, slave = pty.openpty()
+            proc = subprocess.Popen(args, cwd=tmp, stdin=subprocess.PIPE, stdout=slave,
+                                    stderr=subprocess.STDOUT, env=env)
+            os.close(slave)
+            out_fd = master
+        else:
+            proc = subprocess.Popen(args, cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, env=env)
+            out_fd = proc.stdout.fileno()
+        output = bytearray()
+        deadline = time.monotonic() + t.timeout
+
+        def pump(wait):
+            r, _, _ = select.select([out_fd], [], [], wait)
+            if not r:
+                return True
+            try:
+                data = os.read(out_fd, 65536)
+            except OSError:
+                data = b""
+            output.extend(data)
+            return bool(data)
+
+        def text():
+            return output.decode("utf-8", "replace").replace("\r\n", "\n").replace("\r", "\n")
+
+        for kind, rest in t.steps:
+            if kind == ">":
+                try:
+                    proc.stdin.write((t.expand(rest, tmp) + "\n").encode())
+                    proc.stdin.flush()
+                except BrokenPipeError:
+                    break
+            elif kind == "@sleep":
+                end = time.monotonic() + float(rest)
+                while time.monotonic() < end:
+                    pump(max(0.0, end - time.monotonic()))
+            elif kind == "@wait":
+                rx = re.compile(rest)
+                while not any(rx.search(l) for l in text().split("\n")):
+                    if time.monotonic() > deadline or not pump(0.05) and proc.poll() is not None:
+                        break
+            elif kind == "@eof":
+                proc.stdin.close()
+        if not proc.stdin.closed:
+            try:
+                proc.stdin.close()
+            except BrokenPipeError:
+                pass
+        while time.monotonic() < deadline:
+            if not pump(0.05) and proc.poll() is not None:
+                break
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+            return [f"timed out after {t.timeout}s"], text()
+        while pump(0.0) and select.select([out_fd], [], [], 0)[0]:
+            pass
+        if t.pty:
+            os.close(master)
+        out = text()
+        return check(t, out, proc.returncode, tmp), out
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def check(t, out, code, tmp):
+    errors = []
+    lines = out.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    if code != t.exit:
+        errors.append(f"exit code {code}, expected {t.exit}")
+    pos = 0
+    for kind, rest in t.checks:
+        if kind == "!":
+            hit = next((l for l in lines if rest in l), None)
+            if hit is not None:
+                errors.append(f"unexpected output containing {rest!r}: {hit!r}")
+            continue
+        if kind == "=":
+            if pos < len(lines) and lines[pos] == rest:
+                pos += 1
+            else:
+                got = lines[pos] if pos < len(lines) else "<end of output>"
+                errors.append(f"expected next line {rest!r}, got {got!r}")
+            continue
+        rx = re.compile(rest) if kind == "~" else None
+        for j in range(pos, len(lines)):
+            if (rx.search(lines[j]) if rx else lines[j] == rest):
+                pos = j + 1
+                break
+        else:
+            errors.append(f"missing (after line {pos}) {kind} {rest!r}")
+    for name, regex in t.file_checks:
+        path = os.path.join(tmp, name)
+        try:
+            content = open(path, encoding="utf-8", errors="replace").read().split("\n")
+        except OSError:
+            errors.append(f"file {name} was not written")
+            continue
+        if not any(re.search(regex, l) for l in content):
+            errors.append(f"file {name}: no line matches {regex!r}")
+    return errors
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--shared", default=os.path.join(os.path.dirname(__file__), "../../../shared"))
+    ap.add_argument("transcripts", nargs="+")
+    a = ap.parse_args()
+    failed = 0
+    for path in a.transcripts:
+        t = Transcript(path, os.path.abspath(a.shared))
+        errors, out = run(os.path.abspath(a.binary), t)
+        if errors:
+            failed += 1
+            print(f"FAIL {path}")
+            for e in errors:
+                print("  " + e)
+            print("---- output ----")
+            print(out)
+            print("----------------")
+        else:
+            print(f"ok   {path}")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "shell/init.h"
+
+TEST(Init, Placeholder) { SUCCEED(); }
