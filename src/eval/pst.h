@@ -1,0 +1,57 @@
+#pragma once
+// Piece-square tables: the positional value of each piece kind on each square
+// in the opening and in the ending, built at start-up from small profile tables.
+//
+// This header sits below the board (which keeps running piece-square sums),
+// so it includes nothing from the board or anything above it.
+
+struct option_list_t;
+
+// Pst[piece][colour][square][stage]: stage 0 opening, 1 ending. White entries
+// are positive when good for White; each Black entry is the negated White
+// entry of the vertically mirrored square, so a sum over all pieces on the
+// board is from White's point of view. The empty and bpawn rows stay 0.
+extern int Pst[8][2][64][2];
+
+// The multipliers from which PSTInit builds Pst.
+struct pst_t {
+  int PawnFileOpening;
+  int KnightCentreOpening;
+  int KnightCentreEndgame;
+  int KnightRankOpening;
+  int KnightBackRankOpening;
+  int KnightTrapped;
+  int BishopCentreOpening;
+  int BishopCentreEndgame;
+  int BishopBackRankOpening;
+  int BishopDiagonalOpening;
+  int RookFileOpening;
+  int QueenCentreOpening;
+  int QueenCentreEndgame;
+  int QueenBackRankOpening;
+  int KingCentreEndgame;  // in 1/256
+  int KingFileOpening;
+  int KingRankOpening;
+  int T1, T2, T3, T4, T5;  // tuning values from the options "T1" ... "T5"
+};
+
+extern pst_t pst;
+
+// Profile tables, indexed by file a ... h or by rank 1 ... 8.
+inline constexpr int PawnFile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+inline constexpr int KnightLine[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
+inline constexpr int KnightRank[8] = {-2, -1, 0, 1, 2, 3, 2, 1};
+inline constexpr int BishopLine[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+inline constexpr int RookFile[8] = {-2, -1, 0, 1, 1, 0, -1, -2};
+inline constexpr int QueenLine[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+inline constexpr int KingLine[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+inline constexpr int KingFile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
+inline constexpr int KingRank[8] = {1, 0, -2, -3, -4, -5, -6, -7};
+
+// Reads "T1" ... "T5" into pst, restores the other multipliers and rebuilds Pst.
+void PSTInit(const option_list_t *options);
+
+// Prints Pst[piece][color][.][stage] as eight lines, rank 8 first, files a to h
+// as "%5d". Nothing is printed for a stage other than 0 or 1 or a piece kind
+// outside pawn ... king.
+void PSTShow(int piece, int color, int stage);
