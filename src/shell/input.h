@@ -1,0 +1,30 @@
+#pragma once
+// The input thread: standard input is read by a thread of its own into a one-line mailbox,
+// so that the main thread can search and still notice new commands at once.
+
+#include <atomic>
+
+// 1 while a line is in the mailbox and not yet released, else 0.
+extern std::atomic<int> input_status;
+
+// Words of the current line, set by split_input on the main thread: token[0] the first
+// word, token[1] the rest after it, token[2] the rest after the second word.
+extern char *token[3];
+
+// Starts the reader thread.
+void InputInit(void);
+// Blocks until a line is waiting (returns at once when one is).
+void InputWait(void);
+// The waiting line (logged with "PEEK: "), or null; does not consume it.
+char *InputLook(void);
+// Releases the waiting line (logged with "KILL: ") so that the next one can be read.
+// Call only while a line is waiting.
+void InputWakeup(void);
+void InputCleanup(void);
+
+// Splits line into token and removes its trailing white space.
+void split_input(char *line);
+// The same into a caller's own word pointers.
+void split_words(char *line, char *words[3]);
+// 1 when the first words of s and t are equal (case-sensitive).
+int tokeneq(const char *s, const char *t);

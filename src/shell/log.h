@@ -1,0 +1,55 @@
+#pragma once
+// Console output and the log channels: everything the program prints goes through
+// Output/OutputConsole, which also copy the text into the default log.
+
+#include <cstdio>
+#include <mutex>
+
+// One log channel. The lock serialises the reader thread's and the main thread's writes,
+// and every reconfiguration, so that a message never sees a half-changed channel.
+struct log_t {
+  char *filename;        // file to write; nothing is written while it is null
+  FILE *ofp;             // open file, opened lazily on the first write
+  int state;             // nonzero = enabled
+  int append;            // nonzero = append on opening, else truncate
+  int timestamp;         // nonzero = each line starts with a time stamp
+  int was_newline;       // nonzero when the next character starts a line
+  char *newline_prefix;  // tag written after the time stamp at each line start
+  char *banner;          // written with a line end right after the file is opened
+  std::mutex lock;
+};
+
+extern log_t LogDefault;  // everything printed and read, with time stamps and tags
+extern log_t LogDump;     // the search-tree dump
+
+// Longest formatted message; longer results are cut.
+constexpr int OUTPUT_MAX = 4095;
+
+// Prints to standard output (flushed) and logs with the tag "OUT: ".
+void Output(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Prints only in a console run; always logs with the tag "CONSOLE: ".
+void OutputConsole(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Writes an internal trace message to the default log (tag "DEBUG: ").
+void Log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Formats and writes a message to any channel with its current tag.
+void LogString(log_t *logger, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// Writes finished text (never taken as a format) to a channel with `tag` in place of the
+// channel's tag for this message only; the swap happens under the channel's lock.
+void LogTagged(log_t *logger, const char *tag, const char *text);
+
+void LogInit(log_t *logger);
+// These three close the open file; the next write reopens it with the new settings.
+void LogSetFile(log_t *logger, const char *filename);
+void LogSetState(log_t *logger, int state);
+void LogSetAppend(log_t *logger, int append);
+void LogSetTimeStamp(log_t *logger, int timestamp);
+void LogSetNewlinePrefix(log_t *logger, const char *s);
+
+// Owned texts: heap copies, null means not set.
+void my_string_set(char **variable, const char *string);
+void my_string_clear(char **variable);
+void my_string_append(char **dst, const char *src);
+int my_string_equal(const char *a, const char *b);
+int my_string_case_equal(const char *a, const char *b);
+// Writes the machine name ("localhost") into hostname, cut to size - 1 characters.
+void my_machine(char *hostname, int size);

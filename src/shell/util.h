@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers: saturating number parsing, bounded copies, dates.
+
+#include <cstddef>
+#include <cstdint>
+
+// Reads a decimal integer: leading blanks skipped, optional sign, digits up to the first
+// non-digit; 0 when there are none. Values beyond the type's range saturate.
+int StrToIntSat(const char *s);
+int64_t StrToInt64Sat(const char *s);
+// Same, but also reports whether the whole text (after the blanks) was a valid number
+// that fits: returns 1 and stores the value, else 0.
+int StrToInt64Exact(const char *s, int64_t *value);
+
+// Copies src into dst of `size` bytes, cut to size - 1 characters and always terminated.
+void StrCopy(char *dst, size_t size, const char *src);
+
+// The local date and time as "Sun Dec 20 03:35:40 2026" (24 characters).
+void LocalTimeString(char *buf, size_t size);
