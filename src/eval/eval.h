@@ -60,7 +60,7 @@ extern eval_t evals;
 
 // Restores every weight to its built-in default and derives the passed-pawn
 // tables. The options are not consulted: the weights are compiled in.
-void EvalInit(const option_list_t *options);
+void EvalInit(option_list_t *options);
 
 // ---------------------------------------------------------------------------
 // Constant tables

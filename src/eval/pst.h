@@ -49,7 +49,7 @@ inline constexpr int KingFile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
 inline constexpr int KingRank[8] = {1, 0, -2, -3, -4, -5, -6, -7};
 
 // Reads "T1" ... "T5" into pst, restores the other multipliers and rebuilds Pst.
-void PSTInit(const option_list_t *options);
+void PSTInit(option_list_t *options);
 
 // Prints Pst[piece][color][.][stage] as eight lines, rank 8 first, files a to h
 // as "%5d". Nothing is printed for a stage other than 0 or 1 or a piece kind
