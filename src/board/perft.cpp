@@ -1,0 +1,106 @@
+#include "board/perft.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "board/genmove.h"
+#include "board/move.h"
+#include "board/notation.h"
+#include "search/ttable.h"
+#include "shell/input.h"
+#include "shell/log.h"
+
+#ifdef QEL_DEBUG
+#include <cassert>
+#endif
+
+uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
+  ++*nodes;
+  if (d <= 0) return 1;
+
+  uint64_t count = 0;
+  if (hash && TTablePerftGet(&TTable, board, static_cast<uint8_t>(d), &count)) return count;
+
+  movelist_t movelist;
+  if (board->in_check)
+    GenPseudoCheckEscapes(board, &movelist);
+  else
+    GenPseudoMoves(board, &movelist);
+
+  if (d == 1) {
+    // The last ply is counted in bulk: only legality is needed, no move is made.
+    MoveListFilter(board, &movelist);
+    count = static_cast<uint64_t>(movelist.gencnt);
+  } else {
+    undo_t undo;
+    for (int i = 0; i < movelist.gencnt; i++) {
+      int move = movelist.moves[i].move;
+      MoveMakeS(board, &move, &undo);
+#ifdef QEL_DEBUG
+      assert(BoardValidate(board) == 0);
+#endif
+      if (!board->xin_check) count += Perft(board, d - 1, nodes, hash);
+      MoveUnMakeS(board, &undo);
+    }
+  }
+
+  if (hash) TTablePerftPut(&TTable, board, static_cast<uint8_t>(d), count);
+  return count;
+}
+
+void PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts) {
+  GenMoves(board, movelist);
+  uint64_t nodes = 0;
+  undo_t undo;
+  for (int i = 0; i < movelist->gencnt; i++) {
+    int move = movelist->moves[i].move;
+    MoveMakeS(board, &move, &undo);
+    const uint64_t count = Perft(board, d - 1, &nodes, hash);
+    MoveUnMakeS(board, &undo);
+    // The score field is 32 bits wide; the exact count goes to counts.
+    movelist->moves[i].score = count > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+    if (counts) counts[i] = count;
+  }
+}
+
+void PerftDivShow(board_t *board, const movelist_t *movelist, const uint64_t *counts) {
+  for (int i = 0; i < movelist->gencnt; i++) {
+    char san[SAN_SIZE];
+    MoveToSAN(board, movelist->moves[i].move, san);
+    const uint64_t count =
+        counts ? counts[i] : static_cast<uint64_t>(movelist->moves[i].score < 0 ? 0 : movelist->moves[i].score);
+    Output("%s%s=%" PRIu64, i ? "  " : "", san, count);
+  }
+  Output("\n");
+}
+
+double PerftMCUniformOnce(board_t *board, int full_depth, int depth, uint64_t *nodes) {
+  // A waiting line ends the estimate; the caller discards this sample.
+  if (InputLook()) return 0;
+  ++*nodes;
+  movelist_t movelist;
+  GenMoves(board, &movelist);
+  if (depth <= 0) return 1;
+  if (depth == 1 || movelist.gencnt == 0) return movelist.gencnt;
+
+  undo_t undo;
+  if (full_depth <= 0) {
+    // Follow one random path and multiply its branching factors.
+    int move = MoveListPickUniform(&movelist)->move;
+    MoveMakeS(board, &move, &undo);
+    const double sample = movelist.gencnt * PerftMCUniformOnce(board, 0, depth - 1, nodes);
+    MoveUnMakeS(board, &undo);
+    return sample;
+  }
+
+  double sum = 0;
+  for (int i = 0; i < movelist.gencnt; i++) {
+    int move = movelist.moves[i].move;
+    MoveMakeS(board, &move, &undo);
+    sum += PerftMCUniformOnce(board, full_depth - 1, depth - 1, nodes);
+    MoveUnMakeS(board, &undo);
+  }
+  return sum;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Perft: counting the leaf positions of the legal move tree, exactly (with
+// subtree counts optionally cached in the transposition table), divided by
+// root move, and estimated by Monte Carlo sampling.
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/movelist.h"
+
+// The number of legal move sequences of length d. *nodes counts the calls
+// (the last ply is counted in bulk and never visited). With hash, subtree
+// counts are looked up in and stored to the transposition table.
+uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash);
+
+// Fills movelist with the legal moves and each move's count of depth d - 1 in
+// its score (counts above INT32_MAX are held there as INT32_MAX). When counts
+// is given it receives the exact 64-bit count of every entry (it must hold
+// one value per entry of movelist).
+void PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts = nullptr);
+// Prints a division filled by PerftDiv: every move as SAN, "=" and its whole
+// count, entries separated by two blanks, then "\n".
+void PerftDivShow(board_t *board, const movelist_t *movelist, const uint64_t *counts);
+
+// One random, unbiased estimate of the count of depth `depth`: the first
+// full_depth plies are enumerated, below them one random path is followed
+// and its branching factors multiplied. 0 when an input line is waiting.
+double PerftMCUniformOnce(board_t *board, int full_depth, int depth, uint64_t *nodes);
