@@ -6,9 +6,13 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/genmove.h"
+#include "board/move.h"
+#include "board/movelist.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pst.h"
+#include "record/game.h"
 #include "shell/log.h"
 
 namespace {
@@ -17,6 +21,8 @@ namespace {
 constexpr int kMaxHalfMoveClock = 100;
 // Full-move numbers are capped so that GameCnt and Game50 stay far inside an int.
 constexpr int kMaxFullMove = 1000000;
+
+constexpr const char *kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 int FenError(int code) {
   Log("BoardFromFen(): Error %d\n", code);
@@ -504,6 +510,37 @@ int BoardRepeatEx(const board_t *board, int ply) {
 int BoardRepeat(const board_t *board) {
   if (board->GameCnt - 4 < board->Game50) return 0;
   return BoardRepeatEx(board, board->GameCnt - board->Game50);
+}
+
+int BoardState(const board_t *board) {
+  // No legal move decides the game before any counting rule.
+  movelist_t moves;
+  GenMoves(board, &moves);
+  if (moves.gencnt == 0) {
+    if (board->in_check) return board->side == black ? STATE_WHITE_MATES : STATE_BLACK_MATES;
+    return STATE_STALEMATE;
+  }
+  if (board->GameCnt - board->Game50 >= 100) return STATE_FIFTY_MOVES;
+  // Two earlier occurrences make this the third.
+  if (BoardRepeat(board) >= 2) return STATE_REPETITION;
+  return STATE_PLAYING;
+}
+
+void BoardFromGame(board_t *board, const game_t *game, int gamecnt) {
+  if (gamecnt == -2) gamecnt = game->RealGameCnt;
+  if (gamecnt == -1) gamecnt = game->InitialGameCnt;
+  // Never replay beyond the moves the record holds.
+  int last = game->RealGameCnt;
+  if (last > game->InitialGameCnt + GAME_MAX_PLY) last = game->InitialGameCnt + GAME_MAX_PLY;
+  if (gamecnt > last) gamecnt = last;
+  if (gamecnt < game->InitialGameCnt) gamecnt = game->InitialGameCnt;
+  const char *fen = game->InitialFen ? game->InitialFen : kInitialFen;
+  if (BoardFromFen(board, fen, game->variant == 1) != FEN_SUCCESS) {
+    // A record with a broken start position has no moves that could be replayed on it.
+    BoardFromFen(board, kInitialFen, game->variant == 1);
+    return;
+  }
+  for (int i = game->InitialGameCnt; i < gamecnt; i++) MoveMake(board, game->boards[i - game->InitialGameCnt].move);
 }
 
 int BoardValidate(const board_t *board) {

@@ -1,0 +1,42 @@
+#pragma once
+// Fills the global tables a position needs (bitboards, magics, keys, weights,
+// piece-square and material tables), once per test process.
+#include <mutex>
+#include <regex>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "board/hash.h"
+#include "board/magic.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pst.h"
+#include "shell/log.h"
+#include "shell/protocol.h"
+
+inline void BoardTestTables() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    BitBoardInit();
+    HashKeyInit();
+    MagicInit();
+    EvalInit(nullptr);
+    PSTInit(nullptr);
+    MaterialInit();
+  });
+}
+
+// Sets up a position that must parse.
+inline board_t BoardTestFen(const char *fen, int frc = 0) {
+  BoardTestTables();
+  board_t board;
+  if (BoardFromFen(&board, fen, frc) != FEN_SUCCESS) ADD_FAILURE() << "FEN rejected: " << fen;
+  return board;
+}
+
+inline std::string BoardTestToFen(const board_t &board) {
+  char fen[FEN_SIZE];
+  BoardToFen(&board, fen, sizeof(fen));
+  return fen;
+}
