@@ -1,0 +1,256 @@
+#include "search/ttable.h"
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/notation.h"
+#include "shell/log.h"
+
+ttable_t TTable;
+
+namespace {
+
+// Scores beyond this are mates; the ply (8 bits) fits between it and MATE.
+constexpr int MATE_BOUND = 9744;
+// Fewest slots a table gets (before the cluster overhang).
+constexpr uint32_t MIN_SLOTS = 2048;
+
+// First slot of the position's cluster; the table must have slots.
+inline ttable_slot_t *ClusterOf(const ttable_t *ttable, const board_t *board) {
+  return ttable->Slot + (static_cast<uint32_t>(board->HashKey) & ttable->Mask);
+}
+
+// How willingly a slot gives way: older generations first, then shallower
+// entries, then weaker bound types.
+inline uint32_t ReplaceQuality(const ttable_t *ttable, const ttable_slot_t *slot) {
+  uint32_t age_gap = static_cast<uint16_t>(ttable->Age - slot->age);
+  return age_gap * 65536u + (255u - slot->depth) * 16u + (31u - slot->flag);
+}
+
+// The slot count is a power of two, so the cluster index is a single AND.
+uint32_t LargestPowerOfTwoNotAbove(uint32_t s) {
+  uint32_t p = 1;
+  while (p <= s / 2) p *= 2;
+  return p;
+}
+
+}  // namespace
+
+void TTableInit(ttable_t *ttable) { std::memset(static_cast<void *>(ttable), 0, sizeof *ttable); }
+
+int TTableSetSize(ttable_t *ttable, unsigned int size) {
+  uint32_t s = size < MIN_SLOTS ? MIN_SLOTS : size;
+  uint32_t mask = LargestPowerOfTwoNotAbove(s) - 1;
+  uint32_t slots = mask + ClusterSize;  // mask < 2^31, so no wrap
+  // Counted in 64 bits: a 32-bit size_t cannot hold every table a 32-bit
+  // slot count allows, and the request must fail rather than wrap small.
+  uint64_t bytes = static_cast<uint64_t>(slots) * sizeof(ttable_slot_t);
+  ttable_slot_t *fresh = nullptr;
+  if (bytes <= SIZE_MAX && bytes <= static_cast<uint64_t>(PTRDIFF_MAX))
+    fresh = static_cast<ttable_slot_t *>(std::malloc(static_cast<size_t>(bytes)));
+  if (fresh == nullptr) {
+    OutputConsole("Not enough memory for transposition table,\n");
+    // Without an old table the search has nothing to work with.
+    if (ttable->Slot == nullptr) std::exit(1);
+    return 0;
+  }
+  TTableClear(ttable);
+  ttable->Slot = fresh;
+  ttable->Mask = mask;
+  ttable->Size = slots;
+  OutputConsole("Transposition table:  Entries=%" PRIu32 "K Size=%" PRIu64 "K\n", slots / 1024,
+                bytes / 1024);
+  TTableZero(ttable);
+  return 1;
+}
+
+int TTableSetSizeMb(ttable_t *ttable, unsigned int size) {
+  uint64_t slots = static_cast<uint64_t>(size) * 1048576u / sizeof(ttable_slot_t);
+  if (slots > UINT32_MAX) slots = UINT32_MAX;
+  return TTableSetSize(ttable, static_cast<unsigned int>(slots));
+}
+
+unsigned int TTableGetSizeMb(const ttable_t *ttable) {
+  return static_cast<unsigned int>(static_cast<uint64_t>(ttable->Size) * sizeof(ttable_slot_t) /
+                                   1048576u);
+}
+
+void TTableZero(ttable_t *ttable) {
+  if (ttable->Slot != nullptr)
+    std::memset(static_cast<void *>(ttable->Slot), 0,
+                static_cast<size_t>(ttable->Size) * sizeof(ttable_slot_t));
+}
+
+void TTableClear(ttable_t *ttable) {
+  std::free(ttable->Slot);
+  TTableInit(ttable);
+}
+
+void TTableResetStats(ttable_t *ttable) {
+  ttable->TotalGetHashCnt = 0;
+  ttable->GoodGetHashCnt = 0;
+  ttable->TotalPutHashCnt = 0;
+  ttable->CollHashCnt = 0;
+}
+
+void TTableIncAge(ttable_t *ttable) { ttable->Age = static_cast<uint16_t>(ttable->Age + 1); }
+
+void TTablePut(ttable_t *ttable, const board_t *board, uint8_t depth, uint8_t ply, int alpha,
+               int beta, int under_threat, int score, int move) {
+  if (ttable->Slot == nullptr) return;
+  const HashType key = board->HashKey;
+  ttable_slot_t *cluster = ClusterOf(ttable, board);
+  ttable_slot_t *target = cluster;
+  if (target->key != key) {
+    uint32_t best_quality = ReplaceQuality(ttable, cluster);
+    for (int i = 1; i < ClusterSize; i++) {
+      ttable_slot_t *slot = cluster + i;
+      if (slot->key == key) {
+        target = slot;
+        break;
+      }
+      uint32_t quality = ReplaceQuality(ttable, slot);
+      // Ties keep the earlier slot.
+      if (quality > best_quality) {
+        best_quality = quality;
+        target = slot;
+      }
+    }
+  }
+
+  if (target->key != key && target->flag != 0 && target->age == ttable->Age)
+    ttable->CollHashCnt++;
+  ttable->TotalPutHashCnt++;
+
+  uint8_t flag;
+  if (depth == 0)
+    flag = QUIESCENT;
+  else if (score >= beta)
+    flag = LOWERBOUND;
+  else if (score > alpha)
+    flag = EXACTSCORE;
+  else
+    flag = UPPERBOUND;
+  if (under_threat) flag |= THREAT;
+
+  // A mate is stored as its distance from this node, so that it reads back
+  // right at whatever ply the position is met again.
+  int stored = score;
+  if (score > MATE_BOUND)
+    stored = score + ply + 1;
+  else if (score < -MATE_BOUND)
+    stored = score - ply - 1;
+  // Real scores never get here; an infinite bound must not wrap its sign.
+  if (stored > INT16_MAX) stored = INT16_MAX;
+  if (stored < -INT16_MAX) stored = -INT16_MAX;
+
+  target->key = key;
+  target->depth = depth;
+  target->move = static_cast<uint32_t>(move);
+  target->age = ttable->Age;
+  target->flag = flag;
+  target->score = static_cast<int16_t>(stored);
+}
+
+int TTableGet(ttable_t *ttable, const board_t *board, uint8_t ply, uint8_t *depth, uint8_t *flag,
+              int *score, int *move) {
+  ttable->TotalGetHashCnt++;
+  if (ttable->Slot == nullptr) return 0;
+  const HashType key = board->HashKey;
+  const ttable_slot_t *cluster = ClusterOf(ttable, board);
+  for (int i = 0; i < ClusterSize; i++) {
+    const ttable_slot_t *slot = cluster + i;
+    if (slot->key != key) continue;
+    ttable->GoodGetHashCnt++;
+    int s = slot->score;
+    if (s > MATE_BOUND)
+      s -= ply + 1;
+    else if (s < -MATE_BOUND)
+      s += ply + 1;
+    *move = static_cast<int>(slot->move);
+    *score = s;
+    *flag = slot->flag;
+    *depth = slot->depth;
+    return 1;
+  }
+  return 0;
+}
+
+void TTableRefresh(ttable_t *ttable, const board_t *board) {
+  if (ttable->Slot == nullptr) return;
+  const HashType key = board->HashKey;
+  ttable_slot_t *cluster = ClusterOf(ttable, board);
+  for (int i = 0; i < ClusterSize; i++) {
+    if (cluster[i].key == key) {
+      cluster[i].age = ttable->Age;
+      return;
+    }
+  }
+}
+
+void TTablePerftPut(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t perft) {
+  if (ttable->Slot == nullptr) return;
+  ttable_slot_t *slot = ClusterOf(ttable, board);
+  // The count is spread over move, score and age; flag stays as zeroing left
+  // it, so the search never ends a node on a perft entry.
+  slot->key = board->HashKey;
+  slot->depth = depth;
+  slot->move = static_cast<uint32_t>(perft >> 32);
+  slot->score = static_cast<int16_t>(static_cast<uint16_t>(perft >> 16));
+  slot->age = static_cast<uint16_t>(perft);
+}
+
+int TTablePerftGet(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t *perft) {
+  if (ttable->Slot == nullptr) return 0;
+  const ttable_slot_t *slot = ClusterOf(ttable, board);
+  if (slot->key != board->HashKey || slot->depth != depth) return 0;
+  *perft = (static_cast<uint64_t>(slot->move) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(slot->score)) << 16) | slot->age;
+  return 1;
+}
+
+void TTShow(const ttable_t *ttable, const board_t *board) {
+  const HashType key = board->HashKey;
+  Output("Age=%u Hash=%016" PRIx64 " \n", static_cast<unsigned>(ttable->Age), key);
+  if (ttable->Slot != nullptr) {
+    const ttable_slot_t *cluster = ClusterOf(ttable, board);
+    for (int i = 0; i < ClusterSize; i++) {
+      const ttable_slot_t *slot = cluster + i;
+      if (slot->key != key) continue;
+      if (slot->flag == 0)
+        Output("NOTFOUND ");
+      else if (slot->flag & QUIESCENT)
+        Output("QUIESCENT ");
+      else if (slot->flag & LOWERBOUND)
+        Output("LOWERBOUND ");
+      else if (slot->flag & UPPERBOUND)
+        Output("UPPERBOUND ");
+      else if (slot->flag & EXACTSCORE)
+        Output("EXACTSCORE ");
+      if (slot->flag & THREAT) Output("Under threat! ");
+      if (slot->flag != 0)
+        Output("move=%s score=%d depth=%d age=%u\n",
+               AlgbrMove(board, static_cast<int>(slot->move)), static_cast<int>(slot->score),
+               static_cast<int>(slot->depth), static_cast<unsigned>(slot->age));
+    }
+  }
+  Output("\n");
+}
+
+void TTableStatsShow(const ttable_t *ttable) {
+  // No probe or no store yet: show 0% rather than divide by zero.
+  double good = ttable->TotalGetHashCnt
+                    ? 100.0 * static_cast<double>(ttable->GoodGetHashCnt) /
+                          static_cast<double>(ttable->TotalGetHashCnt)
+                    : 0.0;
+  double coll = ttable->TotalPutHashCnt
+                    ? 100.0 * static_cast<double>(ttable->CollHashCnt) /
+                          static_cast<double>(ttable->TotalPutHashCnt)
+                    : 0.0;
+  OutputConsole("Hash: Get=%" PRIu64 "k Good=%2.0f%% Put=%" PRIu64 "k Coll=%2.0f%%\n",
+                ttable->TotalGetHashCnt / 1000, good, ttable->TotalPutHashCnt / 1000, coll);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The transposition table: for positions met during the search, the score of
+// the last search with its bound type, the remaining depth and the best move.
+// Perft borrows the same slots to cache node counts.
+//
+// A position may sit in any of ClusterSize consecutive slots starting at
+// (low 32 bits of its key) AND Mask; the whole 64-bit key is stored, so a hit
+// needs no second verification.
+#include <cstdint>
+
+#include "board/hash.h"
+
+struct board_t;
+
+// Slots a position may occupy, starting at its index.
+inline constexpr int ClusterSize = 4;
+
+// Bound bits of ttable_slot_t::flag; 0 marks a slot never written.
+inline constexpr uint8_t QUIESCENT = 0x01;   // depth 0: a quiescence result, no bound
+inline constexpr uint8_t LOWERBOUND = 0x02;  // score >= beta (fail high)
+inline constexpr uint8_t UPPERBOUND = 0x04;  // score <= alpha (fail low)
+inline constexpr uint8_t EXACTSCORE = 0x08;  // alpha < score < beta
+inline constexpr uint8_t THREAT = 0x10;      // the null move failed low to a threat here
+
+struct ttable_slot_t {
+  HashType key;    // full key of the position
+  uint32_t move;   // best or refuting move, 0 for none
+  int16_t score;   // side to move's view; mate scores shifted by the ply
+  uint16_t age;    // table Age when stored or last refreshed
+  uint8_t flag;    // bound bits
+  uint8_t depth;   // remaining depth, 0 for quiescence
+};
+
+struct ttable_t {
+  // Statistics of the current search (64-bit: a long analysis overflows 32).
+  uint64_t TotalGetHashCnt;  // probes
+  uint64_t GoodGetHashCnt;   // probes that found the position
+  uint64_t TotalPutHashCnt;  // stores
+  uint64_t CollHashCnt;      // stores that displaced a live entry of this search
+  uint32_t Size;             // slots allocated: Mask + ClusterSize
+  uint32_t Mask;             // a power of two minus one
+  ttable_slot_t *Slot;       // Size slots, owned
+  uint16_t Age;              // search generation, wraps modulo 65536
+};
+
+extern ttable_t TTable;
+
+// Every field zero, no slots.
+void TTableInit(ttable_t *ttable);
+// Resizes to the largest power of two not above max(size, 2048) plus
+// ClusterSize slots; all entries are lost. The new slots are allocated before
+// the old ones are freed: when that fails, a table that already had slots
+// keeps them (message, return 0), while a table without slots (start-up)
+// ends the program with exit code 1. Returns 1 on success.
+int TTableSetSize(ttable_t *ttable, unsigned int size);
+// TTableSetSize with as many slots as fit into size MiB.
+int TTableSetSizeMb(ttable_t *ttable, unsigned int size);
+// Memory of the slots in MiB, truncated.
+unsigned int TTableGetSizeMb(const ttable_t *ttable);
+// Empties every slot; sizes, counters and Age stay.
+void TTableZero(ttable_t *ttable);
+// Frees the slots and zeroes every field.
+void TTableClear(ttable_t *ttable);
+void TTableResetStats(ttable_t *ttable);
+void TTableIncAge(ttable_t *ttable);
+
+// Stores a search result, choosing the slot by age, depth and bound type.
+void TTablePut(ttable_t *ttable, const board_t *board, uint8_t depth, uint8_t ply, int alpha,
+               int beta, int under_threat, int score, int move);
+// 1 and the entry's fields (mate scores made relative to ply) when the
+// position is in the table; 0 and the outputs untouched otherwise.
+int TTableGet(ttable_t *ttable, const board_t *board, uint8_t ply, uint8_t *depth, uint8_t *flag,
+              int *score, int *move);
+// Marks the position's entry, if present, as belonging to the current search.
+void TTableRefresh(ttable_t *ttable, const board_t *board);
+
+// Caches a perft count in the first slot of the position's cluster.
+void TTablePerftPut(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t perft);
+// 1 and the count when the first slot holds this key at this depth, else 0.
+int TTablePerftGet(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t *perft);
+
+// Prints the position's entries ("show hash").
+void TTShow(const ttable_t *ttable, const board_t *board);
+// Prints the one-line statistics of the last search (console runs only).
+void TTableStatsShow(const ttable_t *ttable);
