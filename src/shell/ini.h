@@ -38,3 +38,13 @@ void IniFromOption(ini_t *ini, option_list_t *option);
 // Writes the record under one "[qelchess]" heading; values that would not read back whole
 // are quoted.
 void IniSave(ini_t *ini, const char *filename);
+// Frees every entry's texts and empties the record.
+void IniFree(ini_t *ini);
+// Formats one "name=value" line with its line end into buf (cut to size - 1 characters,
+// the line end kept), quoting the value when it would not read back whole unquoted.
+// Returns 1 when the line reads back to exactly this value, 0 when no form can.
+int IniFormatLine(char *buf, int size, const char *name, const char *value);
+// Applies the entries of a parsed settings file to the option registry: entries naming a
+// stored (non-button) option, in file order; the log's "LogAppend" and "LogFile" entries
+// first, so that the log is opened where and how the file says.
+void IniApply(ini_t *ini);

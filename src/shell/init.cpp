@@ -1,5 +1,237 @@
 #include "shell/init.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
 
-int ProgramMain(int, char **) { return 0; }
+#include "frontend/mainloop.h"
+#include "shell/ini.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+#include "shell/random.h"
+#include "shell/util.h"
+#include "search/ttable.h"
+
+namespace {
+
+// Largest transposition-table size in slots that the command line accepts.
+constexpr int64_t HASHSIZE_MAX = 67108863;
+
+bool Is(const char *arg, const char *a, const char *b = nullptr, const char *c = nullptr) {
+  return strcmp(arg, a) == 0 || (b && strcmp(arg, b) == 0) || (c && strcmp(arg, c) == 0);
+}
+
+// Reads and applies the settings file named on the command line.
+void LoadSettings(const char *filename) {
+  static ini_t ini;
+  qelchess_set_option("SaveSettingsFile", filename);
+  IniInit(&ini);
+  if (IniParse(&ini, filename)) {
+    OutputConsole("Loading settings from \"%s\"\n", filename);
+    IniApply(&ini);
+  } else {
+    OutputConsole("Unable to parse settings file \"%s\"\n", filename);
+  }
+  IniFree(&ini);
+}
+
+}  // namespace
+
+void CmdLineParse(int argc, char **argv, cmdline_t *cmd) {
+  memset(cmd, 0, sizeof *cmd);
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (arg == nullptr) break;
+    if (Is(arg, "-h", "--help")) {
+      cmd->help = 1;
+    } else if (Is(arg, "-v", "--version")) {
+      cmd->version = 1;
+    } else if (Is(arg, "--sig")) {
+      cmd->sig = 1;
+    } else if (Is(arg, "--bench")) {
+      cmd->bench = 1;
+    } else if (Is(arg, "--tune")) {
+      cmd->tune = 1;
+    } else if (Is(arg, "-x", "--xboard", "xboard")) {
+      cmd->xboard = 1;
+    } else if (Is(arg, "-p", "--post", "post")) {
+      cmd->post = 1;
+    } else if (Is(arg, "-e", "--easy")) {
+      cmd->easy = 1;
+    } else if (Is(arg, "-m", "--manual")) {
+      cmd->manual = 1;
+    } else if (Is(arg, "-s", "--hashsize")) {
+      if (i + 1 >= argc || argv[i + 1] == nullptr) {
+        cmd->help = 1;
+      } else {
+        int64_t size = 0;
+        // Taken as unsigned, so a negative size is out of range too.
+        if (!StrToInt64Exact(argv[++i], &size) || size < 0 || size > HASHSIZE_MAX) {
+          cmd->bad_hash = 1;
+          return;
+        }
+        if (size != 0) cmd->hashsize = size;
+      }
+    } else if (Is(arg, "-c", "--config")) {
+      if (i + 1 >= argc || argv[i + 1] == nullptr)
+        cmd->help = 1;
+      else
+        cmd->config = argv[++i];
+    } else {
+      cmd->help = 1;
+    }
+    if (cmd->help) return;
+  }
+}
+
+void PrintUsage(const char *progname) {
+  printf(
+      "\n Usage: %s [OPTION]\n\n"
+      " -h, --help                 display this help and exit\n"
+      " -v, --version              display version information and exit\n"
+      "     --sig                  display signature and exit\n\n"
+      " -x, --xboard               start up in xboard mode\n"
+      " -p, --post                 show thinking\n"
+      " -e, --easy                 disable thinking in opponents time\n"
+      " -m, --manual               enable manual mode\n"
+      " -s size, --hashsize=size   specify hashtable size in slots\n"
+      " -c file, --config=file     load settings from file\n\n"
+      " Options xboard and post are accepted without leading dashes\n"
+      " for backward compatibility\n\n"
+      " Report bugs to the qelchess issue tracker.\n\n",
+      progname ? progname : "qelchess");
+  fflush(stdout);
+}
+
+// Every subsystem comes up here, in this order; each step may rely on the ones before it.
+void Initialize(int console, int input) {
+  // 1. The random seed differs from run to run.
+  srand(static_cast<unsigned>(time(nullptr)));
+  RandomInit();
+
+  // 2. Protocol state; console output only when a person can read it.
+  ProtocolInit(&Protocol);
+  Protocol.console = (console != 0 && isatty(fileno(stdout))) ? 1 : 0;
+
+  // 3. BitBoardInit(); HashKeyInit();
+
+  // 4. The option registry with its defaults.
+  OptionInit(&Option);
+
+  // 5. PSTInit(&Option); SearchInit(&Option); EvalInit(&Option);
+
+  // 6. The default log.
+  LogInit(&LogDefault);
+  LogSetFile(&LogDefault, OptionGet(&Option, "LogFile"));
+  LogSetState(&LogDefault, OptionGetBool(&Option, "Log"));
+  LogSetTimeStamp(&LogDefault, 1);
+  LogSetNewlinePrefix(&LogDefault, "DEBUG: ");
+  LogSetAppend(&LogDefault, OptionGetBool(&Option, "LogAppend"));
+  LogString(&LogDefault, "\n\nOPENING LOGFILE\n***************\n\n");
+
+  // 7. The tree-dump log.
+  LogInit(&LogDump);
+  LogSetFile(&LogDump, OptionGet(&Option, "DumpFile"));
+  LogSetState(&LogDump, OptionGetBool(&Option, "DumpTree"));
+  LogSetAppend(&LogDump, 0);
+  LogSetTimeStamp(&LogDump, 0);
+  LogSetNewlinePrefix(&LogDump, "");
+
+  // 8. MagicInit(); MaterialInit();
+
+  // 9. The transposition table at the "Hash" size.
+  TTableInit(&TTable);
+  TTableSetSizeMb(&TTable, static_cast<unsigned>(OptionGetInt(&Option, "Hash")));
+
+  // 10. PTableInit(&PTable); PTableSetSize(&PTable, 1024);
+  //     ETableInit(&ETable); ETableSetSize(&ETable, 1048576);
+
+  // 11. EPDIterInit(&EPDIter); PGNIterInit(&PGNIter);
+
+  // 12. The reader thread starts here.
+  if (input) InputInit();
+
+  // 13. BookInit(&Book); BookSetFile(&Book, OptionGet(&Option, "BookFile"));
+
+  // 14. GTBInit(&GTB); GTBSetPath(&GTB, OptionGet(&Option, "GaviotaTbPath"));
+  //     GTBSetCacheSize(&GTB, megabytes of OptionGetInt(&Option, "GaviotaTbCache") in bytes);
+  //     GTBSync(&GTB); GTBShow(&GTB);
+
+  // 15. The version string.
+  set_myname(&Protocol);
+
+  // 16. A new game from the standard position.
+  GameNew(&Protocol.game);
+}
+
+int ProgramMain(int argc, char **argv) {
+  const char *progname = (argc > 0 && argv[0]) ? argv[0] : "qelchess";
+  cmdline_t cmd;
+  CmdLineParse(argc, argv, &cmd);
+  if (cmd.bad_hash) {
+    printf("Hashsize out of Range or Invalid\n\n");
+    fflush(stdout);
+    return 1;
+  }
+  if (cmd.help) {
+    PrintUsage(progname);
+    return 1;
+  }
+
+  if (argc <= 1) {
+    Initialize(1, 1);
+  } else {
+    int console = !(cmd.xboard || cmd.version || cmd.sig || cmd.bench);
+    if (cmd.sig || cmd.version) {
+      Initialize(console, 0);
+      if (cmd.version) {
+        Output("%s\n", Protocol.progname);
+        return 0;
+      }
+    } else {
+      Initialize(console, !cmd.bench);
+    }
+  }
+
+  if (cmd.post) ProtocolSetFlag(&Protocol, POST);
+  if (cmd.manual) ProtocolSetFlag(&Protocol, MANUAL);
+  if (cmd.tune) Protocol.tune = 1;
+
+  if (cmd.sig) {
+    qelchess_set_option("UseGaviotaTableBases", "false");
+    qelchess_set_option("Hash", "24");
+    // Output("%s\n%d\n", Protocol.progname, SigCompute());
+    Output("%s\n", Protocol.progname);
+    return 0;
+  }
+  if (cmd.bench) {
+    // cmd_bench();
+    return 0;
+  }
+
+  if (Protocol.console) Output("%s\n", Protocol.progname);
+
+  if (cmd.config) LoadSettings(cmd.config);
+
+  if (cmd.hashsize) TTableSetSize(&TTable, static_cast<unsigned>(cmd.hashsize));
+
+  if (!cmd.easy) ProtocolSetFlag(&Protocol, HARD);
+
+  // if (Protocol.console) { board_t board; BoardFromGame(&board, &Protocol.game, ...); BoardShow(&board); }
+
+  // The first line picks the front end; the chosen loop reads it again as its first command.
+  InputWait();
+  const char *first = InputLook();
+  if (first != nullptr && strcmp(first, "uci") == 0) {
+    // UciMainLoop();
+    MainLoop();
+  } else {
+    MainLoop();
+  }
+  fflush(stdout);
+  return 0;
+}

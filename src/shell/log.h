@@ -36,6 +36,8 @@ void LogString(log_t *logger, const char *fmt, ...) __attribute__((format(printf
 // Writes finished text (never taken as a format) to a channel with `tag` in place of the
 // channel's tag for this message only; the swap happens under the channel's lock.
 void LogTagged(log_t *logger, const char *tag, const char *text);
+// The same followed by a line end, as one message.
+void LogTaggedLine(log_t *logger, const char *tag, const char *text);
 
 void LogInit(log_t *logger);
 // These three close the open file; the next write reopens it with the new settings.

@@ -1,0 +1,199 @@
+#include "shell/log.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "shell/protocol.h"
+#include "shell/timer.h"
+
+log_t LogDefault;
+log_t LogDump;
+
+namespace {
+
+constexpr int BUFFER_SIZE = OUTPUT_MAX + 1;
+
+void CloseFile(log_t *logger) {
+  if (logger->ofp != nullptr) {
+    fclose(logger->ofp);
+    logger->ofp = nullptr;
+  }
+}
+
+// Writes text to an open channel; the caller holds the channel's lock. `prefix` is the tag
+// written at each line start (the channel's own tag unless a message swaps it).
+void WriteLocked(log_t *logger, const char *prefix, const char *text) {
+  if (!logger->state || logger->filename == nullptr) return;
+  if (logger->ofp == nullptr) {
+    logger->ofp = fopen(logger->filename, logger->append ? "a" : "w");
+    // An unwritable log loses the message; the next one tries again.
+    if (logger->ofp == nullptr) return;
+    fprintf(logger->ofp, "%s\n", logger->banner ? logger->banner : "");
+    logger->was_newline = 1;
+  }
+  FILE *f = logger->ofp;
+  const char *tag = prefix ? prefix : "";
+  for (const char *p = text; *p; p++) {
+    if (logger->was_newline) {
+      if (logger->timestamp) {
+        int64_t sec;
+        int32_t usec;
+        TimerWallClock(&sec, &usec);
+        fprintf(f, "%010" PRId64 ".%06" PRId32 ": ", sec, usec);
+      }
+      fputs(tag, f);
+      logger->was_newline = 0;
+    }
+    // Copy the run up to and including the next line end in one go.
+    const char *end = strchr(p, '\n');
+    size_t n = end ? static_cast<size_t>(end - p) + 1 : strlen(p);
+    fwrite(p, 1, n, f);
+    p += n - 1;
+    if (end) logger->was_newline = 1;
+  }
+  // Flushed after every message: the log is read after crashes.
+  fflush(f);
+}
+
+void WriteTagged(log_t *logger, const char *tag, const char *text) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  WriteLocked(logger, tag ? tag : logger->newline_prefix, text);
+}
+
+}  // namespace
+
+void Output(const char *fmt, ...) {
+  char buf[BUFFER_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  fputs(buf, stdout);
+  fflush(stdout);
+  WriteTagged(&LogDefault, "OUT: ", buf);
+}
+
+void OutputConsole(const char *fmt, ...) {
+  char buf[BUFFER_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (Protocol.console) {
+    fputs(buf, stdout);
+    fflush(stdout);
+  }
+  WriteTagged(&LogDefault, "CONSOLE: ", buf);
+}
+
+void Log(const char *fmt, ...) {
+  char buf[BUFFER_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  WriteTagged(&LogDefault, nullptr, buf);
+}
+
+void LogString(log_t *logger, const char *fmt, ...) {
+  char buf[BUFFER_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  WriteTagged(logger, nullptr, buf);
+}
+
+void LogTagged(log_t *logger, const char *tag, const char *text) {
+  WriteTagged(logger, tag ? tag : "", text ? text : "");
+}
+
+void LogTaggedLine(log_t *logger, const char *tag, const char *text) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  WriteLocked(logger, tag ? tag : "", text ? text : "");
+  WriteLocked(logger, tag ? tag : "", "\n");
+}
+
+void LogInit(log_t *logger) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  CloseFile(logger);
+  my_string_clear(&logger->filename);
+  my_string_clear(&logger->newline_prefix);
+  my_string_clear(&logger->banner);
+  logger->state = 0;
+  logger->append = 0;
+  logger->timestamp = 0;
+  logger->was_newline = 1;
+}
+
+void LogSetFile(log_t *logger, const char *filename) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  if (filename)
+    my_string_set(&logger->filename, filename);
+  else
+    my_string_clear(&logger->filename);
+  CloseFile(logger);
+}
+
+void LogSetState(log_t *logger, int state) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  logger->state = state;
+  CloseFile(logger);
+}
+
+void LogSetAppend(log_t *logger, int append) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  logger->append = append;
+  CloseFile(logger);
+}
+
+void LogSetTimeStamp(log_t *logger, int timestamp) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  logger->timestamp = timestamp;
+}
+
+void LogSetNewlinePrefix(log_t *logger, const char *s) {
+  std::lock_guard<std::mutex> guard(logger->lock);
+  my_string_set(&logger->newline_prefix, s ? s : "");
+}
+
+void my_string_set(char **variable, const char *string) {
+  char *copy = strdup(string ? string : "");
+  if (copy == nullptr) abort();
+  free(*variable);
+  *variable = copy;
+}
+
+void my_string_clear(char **variable) {
+  free(*variable);
+  *variable = nullptr;
+}
+
+void my_string_append(char **dst, const char *src) {
+  if (src == nullptr) src = "";
+  size_t a = *dst ? strlen(*dst) : 0, b = strlen(src);
+  char *joined = static_cast<char *>(malloc(a + b + 1));
+  if (joined == nullptr) abort();
+  if (a) memcpy(joined, *dst, a);
+  memcpy(joined + a, src, b + 1);
+  free(*dst);
+  *dst = joined;
+}
+
+int my_string_equal(const char *a, const char *b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return strcmp(a, b) == 0;
+}
+
+int my_string_case_equal(const char *a, const char *b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return strcasecmp(a, b) == 0;
+}
+
+void my_machine(char *hostname, int size) {
+  if (size <= 0) return;
+  snprintf(hostname, static_cast<size_t>(size), "%s", "localhost");
+}
