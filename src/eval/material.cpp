@@ -27,10 +27,29 @@ constexpr digit_t kDigits[10] = {
   {black, queen, 2},  {black, rook, 3},  {black, knight, 3}, {black, bishop, 3}, {black, pawn, 9},
 };
 
-// Material of one side in the piece values of evals, kings excluded.
-int SideMaterial(const int count[8]) {
-  return count[pawn] * evals.ValueP + count[knight] * evals.ValueN + count[bishop] * evals.ValueB +
-         count[rook] * evals.ValueR + count[queen] * evals.ValueQ;
+// The weights the table is built from, copied out of evals once (the byte
+// fields of the entries being written could otherwise alias them).
+struct weights_t {
+  int value[8];
+  int tradepawns, tradepiece;
+};
+
+weights_t CurrentWeights() {
+  weights_t w{};
+  w.value[pawn] = evals.ValueP;
+  w.value[knight] = evals.ValueN;
+  w.value[bishop] = evals.ValueB;
+  w.value[rook] = evals.ValueR;
+  w.value[queen] = evals.ValueQ;
+  w.tradepawns = evals.tradepawns;
+  w.tradepiece = evals.tradepiece;
+  return w;
+}
+
+// Material of one side, kings excluded.
+int SideMaterial(const weights_t &wt, const int count[8]) {
+  return count[pawn] * wt.value[pawn] + count[knight] * wt.value[knight] + count[bishop] * wt.value[bishop] +
+         count[rook] * wt.value[rook] + count[queen] * wt.value[queen];
 }
 
 int Pieces(const int count[8]) { return count[knight] + count[bishop] + count[rook] + count[queen]; }
@@ -58,18 +77,18 @@ int Recogniser(const int side[8], const int other[8]) {
 }
 
 // No pawns and too little to force mate: less than a rook, or two knights.
-bool NoMate(const int count[8], int material) {
+bool NoMate(const weights_t &wt, const int count[8], int material) {
   if (count[pawn] != 0) return false;
-  if (material < evals.ValueR) return true;
+  if (material < wt.value[rook]) return true;
   return count[knight] == 2 && count[bishop] == 0 && count[rook] == 0 && count[queen] == 0;
 }
 
-material_slot_t ComputeSlot(int count[2][8]) {
+material_slot_t ComputeSlot(const weights_t wt, const int count[2][8]) {
   material_slot_t slot{};
   const int *w = count[white];
   const int *b = count[black];
-  const int mw = SideMaterial(w);
-  const int mb = SideMaterial(b);
+  const int mw = SideMaterial(wt, w);
+  const int mb = SideMaterial(wt, b);
   const int weight = (w[knight] + w[bishop] + 2 * w[rook] + 4 * w[queen]) +
                      (b[knight] + b[bishop] + 2 * b[rook] + 4 * b[queen]);
 
@@ -79,7 +98,7 @@ material_slot_t ComputeSlot(int count[2][8]) {
   slot.phase256 = static_cast<uint8_t>((6132 - 255 * weight) / 24);
 
   // The side ahead by two pawns or more wants to trade pieces and keep pawns.
-  const int pw = evals.tradepawns * (w[pawn] + b[pawn]) - evals.tradepiece * (Pieces(w) + Pieces(b));
+  const int pw = wt.tradepawns * (w[pawn] + b[pawn]) - wt.tradepiece * (Pieces(w) + Pieces(b));
   if (mw - mb > 199)
     slot.score = static_cast<int16_t>(pw);
   else if (mw - mb < -199)
@@ -87,13 +106,13 @@ material_slot_t ComputeSlot(int count[2][8]) {
 
   uint8_t flags = 0;
   if (OnlyPawns(w) && OnlyPawns(b)) flags |= PAWN_ENDING;
-  if (NoMate(w, mw)) flags |= WHITE_NO_MATE;
-  if (NoMate(b, mb)) flags |= BLACK_NO_MATE;
+  if (NoMate(wt, w, mw)) flags |= WHITE_NO_MATE;
+  if (NoMate(wt, b, mb)) flags |= BLACK_NO_MATE;
   // Sacrificing the minor for the last pawn leaves the other side without mating material.
   if (w[pawn] == 0 && b[pawn] == 1) {
-    if (w[knight] + w[bishop] >= 1 && mb - mw <= evals.ValueP) flags |= WHITE_CAN_SAC;
+    if (w[knight] + w[bishop] >= 1 && mb - mw <= wt.value[pawn]) flags |= WHITE_CAN_SAC;
   } else if (b[pawn] == 0 && w[pawn] == 1) {
-    if (b[knight] + b[bishop] >= 1 && mw - mb <= evals.ValueP) flags |= BLACK_CAN_SAC;
+    if (b[knight] + b[bishop] >= 1 && mw - mb <= wt.value[pawn]) flags |= BLACK_CAN_SAC;
   }
   slot.flags = flags;
 
@@ -134,10 +153,12 @@ void MaterialInit() {
   for (int c = 0; c < 2; c++)
     for (int p = 0; p < 8; p++) MaterialDelta[c][p] = kDeltas[c][p];
 
+  // Walk the counts like an odometer, least significant digit first, so that
+  // the index counts up without a division per entry.
+  const weights_t weights = CurrentWeights();
+  int count[2][8] = {};
   for (int index = 0; index < MATERIAL_SIZE; index++) {
-    int count[2][8] = {};
-    MaterialFromIndex(count, index);
-    Material[index] = ComputeSlot(count);
+    Material[index] = ComputeSlot(weights, count);
 
     // Over-full material keeps the phase of its clamped counts but no rule
     // that depends on the exact material.
@@ -145,5 +166,10 @@ void MaterialInit() {
     neutral.phase = Material[index].phase;
     neutral.phase256 = Material[index].phase256;
     Material[MATERIAL_SIZE + index] = neutral;
+
+    for (const digit_t &d : kDigits) {
+      if (++count[d.colour][d.piece] < d.radix) break;
+      count[d.colour][d.piece] = 0;
+    }
   }
 }
