@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include "frontend/mainloop.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pst.h"
 #include "shell/ini.h"
 #include "shell/input.h"
 #include "shell/log.h"
@@ -122,7 +125,10 @@ void Initialize(int console, int input) {
   // 4. The option registry with its defaults.
   OptionInit(&Option);
 
-  // 5. PSTInit(&Option); SearchInit(&Option); EvalInit(&Option);
+  // 5. Piece-square tables, search switches, evaluation weights.
+  PSTInit(&Option);
+  // SearchInit(&Option);
+  EvalInit(&Option);
 
   // 6. The default log.
   LogInit(&LogDefault);
@@ -141,7 +147,8 @@ void Initialize(int console, int input) {
   LogSetTimeStamp(&LogDump, 0);
   LogSetNewlinePrefix(&LogDump, "");
 
-  // 8. MagicInit(); MaterialInit();
+  // 8. MagicInit();
+  MaterialInit();
 
   // 9. The transposition table at the "Hash" size.
   TTableInit(&TTable);

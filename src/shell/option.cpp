@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/eval.h"
+#include "eval/pst.h"
 #include "shell/ini.h"
 #include "shell/log.h"
 #include "shell/util.h"
@@ -310,5 +312,7 @@ void qelchess_set_option(const char *name, const char *value) {
   if (opt != nullptr && (value != nullptr || OptionIsButtonType(opt->type))) ApplySideEffect(opt, previous);
   my_string_clear(&previous);
   // Every change may touch the search switches, the weights or the piece-square tables.
-  // SearchInit(&Option); EvalInit(&Option); PSTInit(&Option);
+  // SearchInit(&Option);
+  EvalInit(&Option);
+  PSTInit(&Option);
 }
