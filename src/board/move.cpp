@@ -1,0 +1,358 @@
+#include "board/move.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/bitboard.h"
+#include "board/hash.h"
+#include "board/magic.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pst.h"
+
+namespace {
+
+constexpr BitBoard Bit(int sq) { return BitBoard{0x8000000000000000ULL} >> sq; }
+
+constexpr int kingside_rook_to[2] = {F1, F8};
+constexpr int queenside_rook_to[2] = {D1, D8};
+
+// The castling rook square of side on one wing (the to-square's file bit 4 set: king side).
+inline int CastlingRookSquare(const board_t *board, int side, bool kingside) {
+  if (side == white) return kingside ? board->wkrc : board->wqrc;
+  return kingside ? board->bkrc : board->bqrc;
+}
+
+// Whether colour by attacks sq on the board as it stands.
+template <int by>
+inline bool Attacked(const board_t *board, int sq) {
+  const BitBoard *p = board->b[by];
+  const BitBoard occ = board->blocker;
+  return (bitboards.MoveArray[knight][sq] & p[knight]) || (bitboards.MoveArray[king][sq] & p[king]) ||
+         (bitboards.MoveArray[ptype[by ^ 1]][sq] & p[pawn]) ||
+         (MagicBishopAttack(sq, occ) & (p[bishop] | p[queen])) || (MagicRookAttack(sq, occ) & (p[rook] | p[queen]));
+}
+
+inline void UpdateFriends(board_t *board) {
+  for (int c = white; c <= black; ++c) {
+    const BitBoard *p = board->b[c];
+    board->friends[c] = p[pawn] | p[knight] | p[bishop] | p[rook] | p[queen] | p[king];
+  }
+  board->blocker = board->friends[white] | board->friends[black];
+}
+
+// The material index after one piece of colour and kind left or joined the board.
+inline void IndexRemove(board_t *board, int colour, int kind) {
+  int counts_after = std::popcount(board->b[colour][kind]);
+  int index = MaterialIndexRemove(board->material_index, colour, kind, counts_after);
+  if (index == MATERIAL_RECOMPUTE) index = BoardUpdateMaterialIndex(board);
+  board->material_index = index;
+}
+inline void IndexAdd(board_t *board, int colour, int kind) {
+  board->material_index =
+      MaterialIndexAdd(board->material_index, colour, kind, std::popcount(board->b[colour][kind]));
+}
+
+// The material sums when a piece of colour and kind leaves (sign -1) or joins (+1) the board.
+inline void MaterialSums(board_t *board, int colour, int kind, int sign) {
+  const int v = evals.Value[kind];
+  board->material[colour] += sign * v;
+  if (kind != pawn) board->pmaterial[colour] += sign * v;
+  const int white_sign = colour == white ? sign : -sign;
+  board->O += white_sign * evals.ValueO[kind];
+  board->E += white_sign * evals.ValueE[kind];
+}
+
+// The material and piece-square sums when a piece leaves or joins the board on sq.
+inline void Sums(board_t *board, int colour, int kind, int sq, int sign) {
+  MaterialSums(board, colour, kind, sign);
+  board->PSTO += sign * Pst[kind][colour][sq][0];
+  board->PSTE += sign * Pst[kind][colour][sq][1];
+}
+
+inline void ClearRights(board_t *board, short lost) {
+  lost &= board->flag;
+  if (!lost) return;
+  if (lost & WKINGCASTLE) board->HashKey ^= WKCastlehash;
+  if (lost & WQUEENCASTLE) board->HashKey ^= WQCastlehash;
+  if (lost & BKINGCASTLE) board->HashKey ^= BKCastlehash;
+  if (lost & BQUEENCASTLE) board->HashKey ^= BQCastlehash;
+  board->flag &= ~lost;
+}
+
+#ifdef QEL_DEBUG
+void CheckBoard(const board_t *board, const char *where, int move) {
+  const int code = BoardValidate(board);
+  if (code != 0) {
+    std::fprintf(stderr, "%s: BoardValidate failed with %d after move 0x%x\n", where, code, move);
+    std::abort();
+  }
+}
+#endif
+
+template <int side>
+void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
+  constexpr int xside = side ^ 1;
+  constexpr int push = side == white ? 8 : -8;
+  constexpr short own_rights = side == white ? (WKINGCASTLE | WQUEENCASTLE) : (BKINGCASTLE | BQUEENCASTLE);
+  constexpr short own_kingside = side == white ? WKINGCASTLE : BKINGCASTLE;
+  constexpr short own_queenside = side == white ? WQUEENCASTLE : BQUEENCASTLE;
+  constexpr short their_kingside = side == white ? BKINGCASTLE : WKINGCASTLE;
+  constexpr short their_queenside = side == white ? BQUEENCASTLE : WQUEENCASTLE;
+
+  int move = *move_ptr;
+  const int f = MoveFrom(move), t = MoveTo(move);
+  const int fp = board->cboard[f];
+  const int tp = board->cboard[t];
+
+  // A word that does not fit the position must not make us write outside the
+  // record: drop flags that the moving piece cannot carry.
+  if (move & (PROMOTION_MASK | ENPASSANT | CASTLING)) {
+    const int p = MovePromotion(move);
+    if (p && (fp != pawn || p < knight || p > queen)) move &= ~PROMOTION_MASK;
+    if ((move & ENPASSANT) && (fp != pawn || board->ep < 0)) move &= ~ENPASSANT;
+    if ((move & CASTLING) && (fp != king || CastlingRookSquare(board, side, (t & 4) != 0) < 0)) move &= ~CASTLING;
+  }
+
+  undo->bflag = board->flag;
+  undo->phase = board->phase;
+  undo->epsq = board->ep;
+  undo->Game50 = board->Game50;
+  undo->mvboard = board->Mvboard[t];
+  undo->phashkey = board->PawnHashKey;
+  undo->hashkey = board->HashKey;
+  undo->in_check = board->in_check;
+  undo->xin_check = board->xin_check;
+
+  board->b[side][fp] = (board->b[side][fp] & ~Bit(f)) | Bit(t);
+
+  // The key of the position before the move goes on the repetition stack.
+  const int slot = board->GameCnt - board->Game50;
+  if (slot < 0 || slot >= KEYSTACK_SIZE) {
+    undo->stack = STACK_EMPTY;
+  } else {
+    undo->stack = board->stack[slot];
+    board->stack[slot] = board->HashKey;
+  }
+  board->GameCnt += 1;
+
+  board->HashKey ^= hashcode[side][fp][f] ^ hashcode[side][fp][t];
+  if (fp == king) board->king[side] = static_cast<short>(t);
+  if (board->ep >= 0) board->HashKey ^= ephash[board->ep];
+  board->PSTO += Pst[fp][side][t][0] - Pst[fp][side][f][0];
+  board->PSTE += Pst[fp][side][t][1] - Pst[fp][side][f][1];
+
+  if (board->flag & 0xf) {
+    short lost = 0;
+    if (fp == king)
+      lost |= own_rights;
+    else if (fp == rook && f == CastlingRookSquare(board, side, true))
+      lost |= own_kingside;
+    else if (fp == rook && f == CastlingRookSquare(board, side, false))
+      lost |= own_queenside;
+    if (tp == rook && !(move & CASTLING)) {
+      if (t == CastlingRookSquare(board, xside, true))
+        lost |= their_kingside;
+      else if (t == CastlingRookSquare(board, xside, false))
+        lost |= their_queenside;
+    }
+    ClearRights(board, lost);
+  }
+
+  if (move & CASTLING) {
+    // Castling is irreversible: the half-move clock starts again.
+    board->Game50 = board->GameCnt;
+    const bool kingside = (t & 4) != 0;
+    const int rf = CastlingRookSquare(board, side, kingside);
+    const int rt = kingside ? kingside_rook_to[side] : queenside_rook_to[side];
+    board->b[side][rook] = (board->b[side][rook] & ~Bit(rf)) | Bit(rt);
+    // In Fischer Random Chess king and rook may share squares: this order leaves them right.
+    board->cboard[rf] = empty;
+    board->Mvboard[rf] = 0;
+    board->cboard[f] = empty;
+    board->Mvboard[f] = 0;
+    board->cboard[rt] = rook;
+    board->Mvboard[rt] = 1;
+    board->cboard[t] = king;
+    board->Mvboard[t] = 0;
+    board->HashKey ^= hashcode[side][rook][rf] ^ hashcode[side][rook][rt];
+    board->castled[side] = 1;
+    board->ep = -1;
+    board->PSTO += Pst[rook][side][rt][0] - Pst[rook][side][rf][0];
+    board->PSTE += Pst[rook][side][rt][1] - Pst[rook][side][rf][1];
+  } else {
+    board->cboard[f] = empty;
+    board->cboard[t] = fp;
+    board->Mvboard[t] = board->Mvboard[f] + 1;
+    board->Mvboard[f] = 0;
+    if (fp == pawn) board->PawnHashKey ^= hashcode[side][pawn][f] ^ hashcode[side][pawn][t];
+
+    if (tp != empty) {
+      board->b[xside][tp] &= ~Bit(t);
+      move |= tp << 15;
+      board->HashKey ^= hashcode[xside][tp][t];
+      if (tp == pawn) board->PawnHashKey ^= hashcode[xside][pawn][t];
+      Sums(board, xside, tp, t, -1);
+      IndexRemove(board, xside, tp);
+    }
+
+    if (const int p = MovePromotion(move)) {
+      // The counts must match the bitboards at each step of the material index.
+      board->b[side][pawn] &= ~Bit(t);
+      IndexRemove(board, side, pawn);
+      board->b[side][p] |= Bit(t);
+      IndexAdd(board, side, p);
+      board->cboard[t] = p;
+      board->HashKey ^= hashcode[side][pawn][t] ^ hashcode[side][p][t];
+      board->PawnHashKey ^= hashcode[side][pawn][t];
+      Sums(board, side, pawn, t, -1);
+      Sums(board, side, p, t, +1);
+    }
+
+    if (move & ENPASSANT) {
+      // ep still holds the square the pawn skipped; the victim stands behind it.
+      const int c = board->ep - push;
+      board->b[xside][pawn] &= ~Bit(c);
+      board->cboard[c] = empty;
+      board->HashKey ^= hashcode[xside][pawn][c];
+      board->PawnHashKey ^= hashcode[xside][pawn][c];
+      Sums(board, xside, pawn, c, -1);
+      IndexRemove(board, xside, pawn);
+      move |= pawn << 15;
+    }
+
+    board->ep = -1;
+    if ((move & CAPTURE_MASK) || fp == pawn) {
+      board->Game50 = board->GameCnt;
+      if (fp == pawn && (f - t == 16 || t - f == 16)) {
+        // Keep the en passant square only when an enemy pawn can use it, so
+        // that the key stays the Polyglot key.
+        const int m = (f + t) / 2;
+        if (bitboards.MoveArray[ptype[side]][m] & board->b[xside][pawn]) {
+          board->ep = static_cast<short>(m);
+          board->HashKey ^= ephash[m];
+        }
+      }
+    }
+  }
+
+  board->side = xside;
+  board->HashKey ^= Sidehash;
+  UpdateFriends(board);
+  board->phase = Material[board->material_index].phase;
+  board->in_check = Attacked<side>(board, board->king[xside] & 63);
+  board->xin_check = Attacked<xside>(board, board->king[side] & 63);
+
+  undo->move = move;
+  *move_ptr = move;
+}
+
+template <int side>
+void UnMakeS(board_t *board, const undo_t *undo) {
+  constexpr int xside = side ^ 1;
+  constexpr int push = side == white ? 8 : -8;
+  const int move = undo->move;
+  const int f = MoveFrom(move), t = MoveTo(move);
+  const int fp = board->cboard[t];
+
+  board->b[side][fp] = (board->b[side][fp] & ~Bit(t)) | Bit(f);
+  if (fp == king) board->king[side] = static_cast<short>(f);
+  board->PSTO += Pst[fp][side][f][0] - Pst[fp][side][t][0];
+  board->PSTE += Pst[fp][side][f][1] - Pst[fp][side][t][1];
+
+  if (move & CASTLING) {
+    const bool kingside = (t & 4) != 0;
+    const int rf = CastlingRookSquare(board, side, kingside);
+    const int rt = kingside ? kingside_rook_to[side] : queenside_rook_to[side];
+    board->b[side][rook] = (board->b[side][rook] & ~Bit(rt)) | Bit(rf);
+    board->cboard[rt] = empty;
+    board->Mvboard[rt] = 0;
+    board->cboard[t] = empty;
+    board->Mvboard[t] = 0;
+    board->cboard[rf] = rook;
+    board->Mvboard[rf] = 0;
+    board->cboard[f] = king;
+    board->Mvboard[f] = 0;
+    board->castled[side] = 0;
+    board->PSTO += Pst[rook][side][rf][0] - Pst[rook][side][rt][0];
+    board->PSTE += Pst[rook][side][rf][1] - Pst[rook][side][rt][1];
+  } else {
+    board->cboard[t] = empty;
+    board->cboard[f] = fp;
+    board->Mvboard[f] = board->Mvboard[t] - 1;
+    board->Mvboard[t] = undo->mvboard;
+
+    const int c = MoveCaptured(move);
+    if (c && !(move & ENPASSANT)) {
+      board->b[xside][c] |= Bit(t);
+      board->cboard[t] = c;
+      Sums(board, xside, c, t, +1);
+      IndexAdd(board, xside, c);
+    }
+
+    if (const int p = MovePromotion(move)) {
+      board->b[side][p] &= ~Bit(f);
+      IndexRemove(board, side, p);
+      board->b[side][pawn] |= Bit(f);
+      IndexAdd(board, side, pawn);
+      board->cboard[f] = pawn;
+      // The moving piece was put back on f as the promoted kind; it was a pawn there.
+      board->PSTO += Pst[pawn][side][f][0] - Pst[p][side][f][0];
+      board->PSTE += Pst[pawn][side][f][1] - Pst[p][side][f][1];
+      MaterialSums(board, side, p, -1);
+      MaterialSums(board, side, pawn, +1);
+    }
+
+    if (move & ENPASSANT) {
+      const int sq = undo->epsq - push;
+      board->cboard[sq] = pawn;
+      board->b[xside][pawn] |= Bit(sq);
+      Sums(board, xside, pawn, sq, +1);
+      IndexAdd(board, xside, pawn);
+    }
+  }
+
+  UpdateFriends(board);
+  board->side = static_cast<short>(side);
+  board->phase = undo->phase;
+  board->ep = undo->epsq;
+  board->flag = undo->bflag;
+  board->HashKey = undo->hashkey;
+  board->PawnHashKey = undo->phashkey;
+  board->in_check = undo->in_check;
+  board->xin_check = undo->xin_check;
+  board->Game50 = undo->Game50;
+  board->GameCnt -= 1;
+  if (undo->stack != STACK_EMPTY) {
+    const int slot = board->GameCnt - board->Game50;
+    if (slot >= 0 && slot < KEYSTACK_SIZE) board->stack[slot] = undo->stack;
+  }
+}
+
+}  // namespace
+
+void MoveMakeS(board_t *board, int *move, undo_t *undo) {
+  if (board->side == white)
+    MakeS<white>(board, move, undo);
+  else
+    MakeS<black>(board, move, undo);
+#ifdef QEL_DEBUG
+  CheckBoard(board, "MoveMakeS", *move);
+#endif
+}
+
+void MoveUnMakeS(board_t *board, const undo_t *undo) {
+  if (board->side == white)
+    UnMakeS<black>(board, undo);
+  else
+    UnMakeS<white>(board, undo);
+#ifdef QEL_DEBUG
+  CheckBoard(board, "MoveUnMakeS", undo->move);
+#endif
+}
+
+void MoveMake(board_t *board, int move) {
+  undo_t undo;
+  MoveMakeS(board, &move, &undo);
+}
