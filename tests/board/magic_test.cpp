@@ -12,6 +12,7 @@
 #include "board/bitboard.h"
 #include "board/piece.h"
 #include "board/square.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -214,14 +215,19 @@ TEST_F(MagicTest, FinderPrintsWorkingMultipliers) {
 }
 
 TEST_F(MagicTest, InitFillsTheBuildTablesAndSaysWhichForm) {
+  const int saved = Protocol.console;
+  Protocol.console = 1;
   testing::internal::CaptureStdout();
   MagicInit();
-  const std::string out = testing::internal::GetCapturedStdout();
-  // Console runs only; in a GUI run nothing is printed.
-  if (!out.empty()) {
-    EXPECT_EQ(out, MagicBuildForm == MAGIC_FORM32 ? "Initializing 32 bit magics...\n"
-                                                  : "Initializing 64 bit magics...\n");
-  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), MagicBuildForm == MAGIC_FORM32
+                                                        ? "Initializing 32 bit magics...\n"
+                                                        : "Initializing 64 bit magics...\n");
+  // A GUI run hears nothing of it.
+  Protocol.console = 0;
+  testing::internal::CaptureStdout();
+  MagicInit();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  Protocol.console = saved;
   EXPECT_EQ(MagicRookAttack(A1, Sq(A4)),
             Sq(A2) | Sq(A3) | Sq(A4) | Sq(B1) | Sq(C1) | Sq(D1) | Sq(E1) | Sq(F1) | Sq(G1) | Sq(H1));
 }
