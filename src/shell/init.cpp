@@ -6,6 +6,8 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "board/bitboard.h"
+#include "board/magic.h"
 #include "frontend/mainloop.h"
 #include "eval/eval.h"
 #include "eval/material.h"
@@ -120,7 +122,8 @@ void Initialize(int console, int input) {
   ProtocolInit(&Protocol);
   Protocol.console = (console != 0 && isatty(fileno(stdout))) ? 1 : 0;
 
-  // 3. BitBoardInit(); HashKeyInit();
+  // 3. Square-set tables, then the keys: HashKeyInit();
+  BitBoardInit();
 
   // 4. The option registry with its defaults.
   OptionInit(&Option);
@@ -147,7 +150,8 @@ void Initialize(int console, int input) {
   LogSetTimeStamp(&LogDump, 0);
   LogSetNewlinePrefix(&LogDump, "");
 
-  // 8. MagicInit();
+  // 8. Slider attack tables (they print, so the logs come first).
+  MagicInit();
   MaterialInit();
 
   // 9. The transposition table at the "Hash" size.
