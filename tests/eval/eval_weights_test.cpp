@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "board/piece.h"
+#include "eval/pst.h"
+#include "shell/option.h"
+
 namespace {
 
 class EvalWeights : public ::testing::Test {
@@ -126,6 +130,24 @@ TEST_F(EvalWeights, InitRestoresEveryField) {
   std::memset(&evals, 0x5a, sizeof evals);
   EvalInit(nullptr);
   EXPECT_EQ(std::memcmp(&defaults, &evals, sizeof evals), 0);
+}
+
+// Any option change restores the weights and rebuilds the piece-square tables.
+TEST_F(EvalWeights, OptionChangeRestoresWeightsAndTables) {
+  OptionInit(&Option);
+  PSTInit(&Option);
+  const eval_t defaults = evals;
+  static int tables[8][2][64][2];
+  std::memcpy(tables, Pst, sizeof Pst);
+  evals.ValueQ = 1;
+  evals.passerE[0][6] = 0;
+  Pst[knight][white][0][0] = 999;
+  qelchess_set_option("T2", "77");
+  EXPECT_EQ(std::memcmp(&defaults, &evals, sizeof evals), 0);
+  EXPECT_EQ(std::memcmp(tables, Pst, sizeof Pst), 0);
+  EXPECT_EQ(pst.T2, 77);
+  OptionInit(&Option);
+  PSTInit(&Option);
 }
 
 TEST(EvalConstants, QuadRowsMirror) {
