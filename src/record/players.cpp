@@ -1,0 +1,257 @@
+#include "record/players.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+
+playerentry playerdb[PLAYER_MAX];
+int totalplayers;
+char lname[PLAYER_NAME_SIZE];
+
+namespace {
+
+// Longest count text taken ("-2147483648" has 11 characters).
+constexpr size_t COUNT_TEXT_MAX = 15;
+constexpr int LIST_PAGE = 10;
+
+// Set by DBReadPlayer when the file holds more records than the table: a
+// rewrite would then lose the ones that did not fit.
+bool db_overflow = false;
+
+// Blanks separate the fields; a NUL byte cannot be part of a name either.
+bool IsSeparator(int c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\0';
+}
+
+// A whole word as an int ("12", "-3", "+4"); anything else, or a value
+// outside int, fails.
+bool ParseCount(const char *text, int *value) {
+  if (*text == '+') text++;
+  const char *end = text + std::strlen(text);
+  auto [ptr, ec] = std::from_chars(text, end, *value);
+  return ec == std::errc() && ptr == end && ptr != text;
+}
+
+// Reads one line of the file. Returns EOF at the end of the file, 1 when the
+// line yields a name and three counts (stored in entry), 0 otherwise. Lines
+// of any length and any bytes are consumed whole; a name longer than the
+// table holds is cut, further words on the line are ignored.
+int ReadRecord(FILE *file, playerentry *entry) {
+  char count_text[3][COUNT_TEXT_MAX + 1];
+  bool count_too_long[3] = {false, false, false};
+  size_t name_len = 0;
+  int words = 0;
+  int c = std::getc(file);
+  if (c == EOF) return EOF;
+  for (;;) {
+    while (c != EOF && c != '\n' && IsSeparator(c)) c = std::getc(file);
+    if (c == EOF || c == '\n') break;
+    size_t len = 0;
+    while (c != EOF && c != '\n' && !IsSeparator(c)) {
+      if (words == 0) {
+        if (name_len < PLAYER_NAME_SIZE - 1) entry->player[name_len++] = static_cast<char>(c);
+      } else if (words <= 3) {
+        if (len < COUNT_TEXT_MAX)
+          count_text[words - 1][len++] = static_cast<char>(c);
+        else
+          count_too_long[words - 1] = true;
+      }
+      c = std::getc(file);
+    }
+    if (words >= 1 && words <= 3) count_text[words - 1][len] = '\0';
+    words++;
+  }
+  entry->player[name_len] = '\0';
+  if (words < 4) return 0;
+  int counts[3];
+  for (int i = 0; i < 3; i++)
+    if (count_too_long[i] || !ParseCount(count_text[i], &counts[i])) return 0;
+  entry->wins = counts[0];
+  entry->losses = counts[1];
+  entry->draws = counts[2];
+  return 1;
+}
+
+// Games against the opponent, in 64 bits so that no sum of counts overflows.
+int64_t Games(const playerentry *e) {
+  return static_cast<int64_t>(e->wins) + e->losses + e->draws;
+}
+
+// The engine's score as an integer percentage, half a draw dropped; an entry
+// without games scores 0.
+int64_t IntegerPercent(const playerentry *e) {
+  int64_t games = Games(e);
+  if (games <= 0) return 0;
+  return (static_cast<int64_t>(e->wins) + e->draws / 2) * 100 / games;
+}
+
+float FractionalScore(const playerentry *e) {
+  int64_t games = Games(e);
+  if (games <= 0) return 0.0f;
+  double points = static_cast<double>(e->wins) + static_cast<double>(e->draws / 2);
+  return static_cast<float>(points / (static_cast<double>(games) + 0.01));
+}
+
+double ListPercent(const playerentry *e) {
+  int64_t games = Games(e);
+  if (games <= 0) return 0.0;
+  return (static_cast<double>(e->wins) + 0.5 * e->draws) * 100.0 / static_cast<double>(games);
+}
+
+// Higher values first.
+template <typename T>
+int Descending(T a, T b) {
+  return (a < b) - (a > b);
+}
+
+void Increment(int *count) {
+  if (*count < INT_MAX) (*count)++;
+}
+
+// The opponent's name as stored: white space removed, cut to fit, and
+// "Unknown" when nothing is left.
+void MakeStoredName(const char *player, char *out) {
+  size_t len = 0;
+  if (player != nullptr) {
+    for (const char *p = player; *p != '\0' && len < PLAYER_NAME_SIZE - 1; p++) {
+      if (IsSeparator(static_cast<unsigned char>(*p)) || *p == '\n') continue;
+      out[len++] = *p;
+    }
+  }
+  out[len] = '\0';
+  if (len == 0) std::snprintf(out, PLAYER_NAME_SIZE, "%s", "Unknown");
+}
+
+// Releases the held line so that the reader can fetch the next one, waits
+// for it and consumes it. A "quit" stops the listing and stays in the
+// mailbox for the main loop.
+int MailboxPause() {
+  if (ProtocolFlag(&Protocol, QUIT)) return 0;
+  if (input_status.load() == 1) InputWakeup();
+  InputWait();
+  if (ProtocolFlag(&Protocol, QUIT)) return 0;
+  InputWakeup();
+  return 1;
+}
+
+}  // namespace
+
+int (*DBListPause)() = MailboxPause;
+
+int namecompare(const playerentry *a, const playerentry *b) {
+  return std::strcmp(a->player, b->player);
+}
+
+int scorecompare(const playerentry *a, const playerentry *b) {
+  return Descending(IntegerPercent(a), IntegerPercent(b));
+}
+
+int rscorecompare(const playerentry *a, const playerentry *b) {
+  return Descending(FractionalScore(a), FractionalScore(b));
+}
+
+void DBReadPlayer() {
+  totalplayers = 0;
+  db_overflow = false;
+  FILE *file = std::fopen(OptionGetString(&Option, "PlayerLogFile"), "r");
+  if (file == nullptr) return;
+  int got;
+  while (totalplayers < PLAYER_MAX && (got = ReadRecord(file, &playerdb[totalplayers])) != EOF)
+    if (got == 1) totalplayers++;
+  if (totalplayers == PLAYER_MAX) {
+    playerentry spare;
+    while ((got = ReadRecord(file, &spare)) != EOF) {
+      if (got == 1) {
+        db_overflow = true;
+        break;
+      }
+    }
+  }
+  std::fclose(file);
+}
+
+void DBSortPlayer(const char *style) {
+  if (style == nullptr) return;
+  int (*order)(const playerentry *, const playerentry *) = nullptr;
+  if (std::strncmp(style, "score", 5) == 0)
+    order = scorecompare;
+  else if (std::strncmp(style, "name", 4) == 0)
+    order = namecompare;
+  else if (std::strncmp(style, "reverse", 7) == 0)
+    order = rscorecompare;
+  else
+    return;
+  std::sort(playerdb, playerdb + totalplayers,
+            [order](const playerentry &a, const playerentry &b) { return order(&a, &b) < 0; });
+}
+
+void DBWritePlayer() {
+  DBSortPlayer("reverse");
+  FILE *file = std::fopen(OptionGetString(&Option, "PlayerLogFile"), "w");
+  if (file == nullptr) return;
+  for (int i = 0; i < totalplayers; i++)
+    std::fprintf(file, "%s %d %d %d\n", playerdb[i].player, playerdb[i].wins, playerdb[i].losses,
+                 playerdb[i].draws);
+  std::fclose(file);
+}
+
+int DBSearchPlayer(const char *player) {
+  if (player == nullptr) return -1;
+  for (int i = 0; i < totalplayers; i++) {
+    size_t len = std::strlen(playerdb[i].player);
+    // A stored name that begins the searched one is enough.
+    if (len > 0 && std::strncmp(playerdb[i].player, player, len) == 0) return i;
+  }
+  return -1;
+}
+
+void DBListPlayer(const char *style) {
+  DBReadPlayer();
+  DBSortPlayer(style);
+  for (int i = 0; i < totalplayers; i++) {
+    const playerentry *e = &playerdb[i];
+    Output("%s %2.0f%% %d %d %d\n", e->player, ListPercent(e), e->wins, e->losses, e->draws);
+    // Only a person reading at a terminal needs pages; a GUI gets the whole list.
+    if ((i + 1) % LIST_PAGE == 0 && Protocol.console) {
+      Output("[Type a character to continue.]\n");
+      if (!DBListPause()) break;
+    }
+  }
+}
+
+void DBUpdatePlayer(const char *player, const char *resultstr) {
+  MakeStoredName(player, lname);
+  std::memset(static_cast<void *>(playerdb), 0, sizeof playerdb);
+  DBReadPlayer();
+  int index = DBSearchPlayer(lname);
+  if (db_overflow || (index == -1 && totalplayers >= PLAYER_MAX)) {
+    // Rewriting would drop stored opponents; leave the file as it is.
+    Log("Player database full: game against %s not recorded\n", lname);
+    OutputConsole("Player database is full; the game against %s was not recorded\n", lname);
+    return;
+  }
+  if (index == -1) {
+    index = totalplayers++;
+    std::memcpy(playerdb[index].player, lname, sizeof lname);
+    playerdb[index].wins = playerdb[index].losses = playerdb[index].draws = 0;
+  }
+  playerentry *e = &playerdb[index];
+  const char *result = resultstr != nullptr ? resultstr : "";
+  bool white_wins = std::strncmp(result, "1-0", 3) == 0;
+  bool black_wins = std::strncmp(result, "0-1", 3) == 0;
+  if ((white_wins && Protocol.computer == 0) || (black_wins && Protocol.computer == 1))
+    Increment(&e->wins);
+  else if ((white_wins && Protocol.computer == 1) || (black_wins && Protocol.computer == 0))
+    Increment(&e->losses);
+  else
+    Increment(&e->draws);
+  DBWritePlayer();
+}
