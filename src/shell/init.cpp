@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "board/bitboard.h"
+#include "board/board.h"
+#include "board/hash.h"
 #include "board/magic.h"
 #include "frontend/mainloop.h"
 #include "eval/eval.h"
@@ -122,8 +124,9 @@ void Initialize(int console, int input) {
   ProtocolInit(&Protocol);
   Protocol.console = (console != 0 && isatty(fileno(stdout))) ? 1 : 0;
 
-  // 3. Square-set tables, then the keys: HashKeyInit();
+  // 3. Square-set tables, then the keys.
   BitBoardInit();
+  HashKeyInit();
 
   // 4. The option registry with its defaults.
   OptionInit(&Option);
@@ -232,7 +235,7 @@ int ProgramMain(int argc, char **argv) {
 
   if (!cmd.easy) ProtocolSetFlag(&Protocol, HARD);
 
-  // if (Protocol.console) { board_t board; BoardFromGame(&board, &Protocol.game, ...); BoardShow(&board); }
+  if (Protocol.console) { board_t board; BoardFromGame(&board, &Protocol.game, -2); BoardShow(&board); }
 
   // The first line picks the front end; the chosen loop reads it again as its first command.
   InputWait();
