@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "../board/board_tables.h"
+#include "board/attack.h"
+#include "board/genmove.h"
+#include "board/move.h"
 #include "eval/kbpk.h"
+#include "eval/kpk.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ TEST(KbpkBitbase, ResultsKnownFromTheory) {
 // on the pawn's square, two pieces on one square, touching kings, and the
 // black king in check with White to move.
 TEST(KbpkBitbase, IllegalPlacementsAreEmpty) {
+  BoardTestTables();
   for (int side = 0; side < 2; ++side)
     for (int sq = 0; sq < 64; ++sq) {
       EXPECT_EQ(KBPK_rank6_[H6][sq][side], 0u);
@@ -52,6 +57,77 @@ TEST(KbpkBitbase, IllegalPlacementsAreEmpty) {
   // The pawn on h6 checks g7; the light bishop on c4 checks g8.
   EXPECT_EQ(KBPK_rank6_raw(Sq("a1"), Sq("g7"), Sq("b1"), 0), 0);
   EXPECT_EQ(KBPK_rank6_raw(Sq("e5"), Sq("g8"), Sq("c4"), 0), 0);
+}
+
+// White king, bishop and pawn h6 against the black king, side to move.
+board_t KbpkBoard(int wk, int bk, int wb, int side) {
+  board_t board;
+  BoardInit(&board);
+  BoardPut(&board, king, white, wk);
+  BoardPut(&board, king, black, bk);
+  BoardPut(&board, bishop, white, wb);
+  BoardPut(&board, pawn, white, H6);
+  board.side = static_cast<short>(side);
+  BoardUpdateMaterial(&board);
+  BoardUpdatePST(&board);
+  BoardUpdateHashKey(&board);
+  board.phase = Material[board.material_index].phase;
+  board.in_check = AttackToSq(&board, board.king[side], side ^ 1);
+  board.xin_check = AttackToSq(&board, board.king[side ^ 1], side);
+  return board;
+}
+
+// The solver has its own move logic; here the engine's move generator checks
+// it one ply deep. With Black to move every reply stays inside the table (or
+// reaches the pawn bitbase by taking the bishop, or a draw by taking the
+// pawn), so an entry is a win exactly when every reply wins (mate included).
+// With White to move, king and bishop moves keep the pawn on h6: a drawn entry
+// must not have one that wins.
+TEST(KbpkBitbase, ConsistentWithTheEngineMoveGenerator) {
+  BoardTestTables();
+  long checked = 0;
+  for (int wk = 0; wk < 64; ++wk)
+    for (int bk = 0; bk < 64; ++bk)
+      for (int wb = 0; wb < 64; ++wb) {
+        if (wk == bk || wk == wb || bk == wb || wk == H6 || bk == H6 || wb == H6 || distance[wk][bk] <= 1) continue;
+        for (int side = 0; side < 2; ++side) {
+          board_t board = KbpkBoard(wk, bk, wb, side);
+          if (board.xin_check) continue;  // the side not to move in check
+          movelist_t list;
+          GenMoves(&board, &list);
+          bool any_win = false, all_win = true;
+          for (int i = 0; i < list.gencnt; ++i) {
+            int move = list.moves[i].move;
+            int to = MoveTo(move);
+            bool pawn_move = MoveFrom(move) == H6;
+            if (side == white && pawn_move) continue;
+            int win;
+            if (side == black && to == H6)
+              win = 0;  // king and bishop cannot mate
+            else if (side == black && to == wb)
+              win = KPK_raw(wk, to, H6, 0);
+            else if (side == black)
+              win = KBPK_rank6_raw(wk, to, wb, 0);
+            else if (MoveFrom(move) == wk)
+              win = KBPK_rank6_raw(to, bk, wb, 1);
+            else
+              win = KBPK_rank6_raw(wk, bk, to, 1);
+            any_win = any_win || win;
+            all_win = all_win && win;
+          }
+          int entry = KBPK_rank6_raw(wk, bk, wb, side);
+          if (side == black) {
+            int expected = list.gencnt == 0 ? board.in_check : all_win;
+            ASSERT_EQ(entry, expected) << "K" << algbr[wk] << " B" << algbr[wb] << " Ph6 against K" << algbr[bk]
+                                       << ", Black to move";
+          } else if (!entry) {
+            ASSERT_FALSE(any_win) << "K" << algbr[wk] << " B" << algbr[wb] << " Ph6 against K" << algbr[bk]
+                                  << ", White to move";
+          }
+          ++checked;
+        }
+      }
+  EXPECT_GT(checked, 350000);
 }
 
 board_t Fen(const char *fen) { return BoardTestFen(fen); }
