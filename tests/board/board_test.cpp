@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "board/move.h"
 #include "board_tables.h"
+#include "record/game.h"
 
 namespace {
 
@@ -315,3 +317,82 @@ TEST(BoardCopyTest, CopiesEverything) {
 }
 
 }  // namespace
+
+// A game record starting from the given FEN with the given moves (squares as "e2e4").
+struct TestGame {
+  game_t game{};
+  char fen[FEN_SIZE] = {};
+  TestGame(const char *initial, std::initializer_list<const char *> moves) {
+    if (initial) {
+      std::snprintf(fen, sizeof(fen), "%s", initial);
+      game.InitialFen = fen;
+    }
+    const board_t start = BoardTestFen(initial ? initial : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    game.InitialGameCnt = game.RealGameCnt = start.GameCnt;
+    for (const char *m : moves) {
+      const int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
+      game.boards[game.RealGameCnt++ - game.InitialGameCnt].move = MoveWord(from, to);
+    }
+  }
+};
+
+TEST(BoardFromGameTest, ReplaysTheMovesUpToAPly) {
+  BoardTestTables();
+  TestGame g(nullptr, {"e2e4", "d7d5", "e4e5", "f7f5", "e1e2", "e8f7"});
+  // The key sequence published with the Polyglot book format, by replaying the game.
+  const uint64_t keys[] = {0x463b96181691fc9cULL, 0x823c9b50fd114196ULL, 0x0756b94461c50fb0ULL, 0x662fafb965db29d4ULL,
+                           0x22a48b5a8e47ff78ULL, 0x652a607ca3f242c1ULL, 0x00fdd303c946bdd9ULL};
+  board_t board;
+  for (int ply = 0; ply <= 6; ply++) {
+    BoardFromGame(&board, &g.game, ply);
+    EXPECT_EQ(board.HashKey, keys[ply]) << "ply " << ply;
+    EXPECT_EQ(board.GameCnt, ply);
+    EXPECT_EQ(BoardValidate(&board), 0) << "ply " << ply;
+  }
+  BoardFromGame(&board, &g.game, -2);
+  EXPECT_EQ(board.HashKey, keys[6]);
+  EXPECT_EQ(BoardTestToFen(board), "rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR w - - 2 4");
+  BoardFromGame(&board, &g.game, -1);
+  EXPECT_EQ(board.HashKey, keys[0]);
+  // A ply beyond the record's moves gives the last position.
+  BoardFromGame(&board, &g.game, 40);
+  EXPECT_EQ(board.HashKey, keys[6]);
+
+  // An en passant capture and a rook move from a set-up position.
+  TestGame ep("rnbqkbnr/p1pppppp/8/8/PpP4P/8/1P1PPPP1/RNBQKBNR b KQkq c3 0 3", {"b4c3", "a1a3"});
+  ep.game.boards[0].move |= ENPASSANT;
+  BoardFromGame(&board, &ep.game, -2);
+  EXPECT_EQ(board.HashKey, 0x5c3f9b829b279560ULL);
+  EXPECT_EQ(board.GameCnt, 7);
+  EXPECT_EQ(BoardValidate(&board), 0);
+}
+
+// Three white queens are captured one by one: the material index never leaves
+// the table and never reads another configuration's entry.
+TEST(BoardMaterialTest, ExtraQueensCapturedOneByOne) {
+  BoardTestTables();
+  TestGame g("rr2k3/8/8/8/8/4b3/7K/QQQ5 b - - 0 1", {"a8a1", "h2h3", "b8b1", "h3h2", "e3c1"});
+  const char *after[] = {
+      "rr2k3/8/8/8/8/4b3/7K/QQQ5 b - - 0 1", "1r2k3/8/8/8/8/4b3/7K/rQQ5 w - - 0 2",
+      "1r2k3/8/8/8/8/4b2K/8/rQQ5 b - - 1 2", "4k3/8/8/8/8/4b2K/8/rrQ5 w - - 0 3",
+      "4k3/8/8/8/8/4b3/7K/rrQ5 b - - 1 3",   "4k3/8/8/8/8/8/7K/rrb5 w - - 0 4",
+  };
+
+  for (int ply = 0; ply <= 5; ply++) {
+    board_t board;
+    BoardFromGame(&board, &g.game, g.game.InitialGameCnt + ply);
+    ASSERT_GE(board.material_index, 0) << "ply " << ply;
+    ASSERT_LT(board.material_index, MATERIAL_TABLE_SIZE) << "ply " << ply;
+    EXPECT_EQ(BoardValidate(&board), 0) << "ply " << ply;
+    const board_t fen = BoardTestFen(after[ply]);
+    EXPECT_EQ(board.material_index, fen.material_index) << "ply " << ply;
+    EXPECT_EQ(board.HashKey, fen.HashKey) << "ply " << ply;
+    // Two or three queens: neutral; one or none: the configuration's own entry.
+    const int queens = nbits(board.b[white][queen]);
+    EXPECT_EQ(MaterialIndexIsNeutral(board.material_index), queens > 1) << "ply " << ply;
+    if (queens > 1) {
+      EXPECT_EQ(Material[board.material_index].flags, 0) << "ply " << ply;
+      EXPECT_EQ(Material[board.material_index].recog, 0) << "ply " << ply;
+    }
+  }
+}
