@@ -459,7 +459,7 @@ void BoardShow(const board_t *board) {
   OutputConsole("HashKey=%016" PRIx64 "\n", board->HashKey);
   OutputConsole("Repeat=%d\n", BoardRepeat(board));
   OutputConsole("FEN=%s\n", fen);
-  OutputConsole(board->side == white ? "white  " : "black  ");
+  OutputConsole("%s", board->side == white ? "white  " : "black  ");
   for (const castle_right_t &r : kRights)
     if (board->flag & r.bit) OutputConsole("%c", r.letter);
   if (board->ep >= 0 && board->ep < 64) OutputConsole("  %s", algbr[board->ep]);
@@ -473,10 +473,13 @@ void BoardShow(const board_t *board) {
       const int kind = board->cboard[sq];
       if (kind >= pawn && kind <= king) {
         const bool is_black = (board->friends[black] & bitboards.BitPosArray[sq]) != 0;
-        OutputConsole(is_black ? "*%c*|" : " %c |", notation[kind]);
+        if (is_black)
+          OutputConsole("*%c*|", notation[kind]);
+        else
+          OutputConsole(" %c |", notation[kind]);
       } else {
         // a1 is dark.
-        OutputConsole((f + r) % 2 == 0 ? " . |" : "   |");
+        OutputConsole("%s", (f + r) % 2 == 0 ? " . |" : "   |");
       }
     }
   }
