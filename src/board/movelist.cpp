@@ -6,76 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/magic.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "shell/log.h"
 
 namespace {
 
-inline BitBoard Bit(int sq) { return bitboards.BitPosArray[sq]; }
 
 // The score of a move read from text without a score of its own.
 constexpr int kNoScore = 100000;
-
-// Whether the pseudo-legal move leaves the mover's king attacked, decided
-// from the occupancy after the move without making it.
-bool LeavesKingAttacked(const board_t *board, int move) {
-  const int side = board->side;
-  const int xside = side ^ 1;
-  const int from = MoveFrom(move);
-  const int to = MoveTo(move);
-  const BitBoard *enemy = board->b[xside];
-  BitBoard occ = board->blocker;
-  BitBoard taken = 0;  // the enemy piece the move removes
-  int ksq;
-
-  if (move & CASTLING) {
-    const bool kingside = (to & 4) != 0;
-    const int rf = side == white ? (kingside ? board->wkrc : board->wqrc)
-                                 : (kingside ? board->bkrc : board->bqrc);
-    const int rt = kingside ? to - 1 : to + 1;
-    occ &= ~Bit(from);
-    if (rf >= 0) occ &= ~Bit(rf);
-    occ |= Bit(to) | Bit(rt);
-    ksq = to;
-  } else {
-    const int kind = board->cboard[from];
-    if (kind != king && !board->in_check && !(move & ENPASSANT)) {
-      // Only a piece on a line from its own king can expose it, and not when
-      // it stays on that line.
-      const int d = directions[board->king[side]][from];
-      if (d < 0 || directions[board->king[side]][to] == d) return false;
-    }
-    occ = (occ & ~Bit(from)) | Bit(to);
-    if (move & ENPASSANT) {
-      const int c = side == white ? to - 8 : to + 8;
-      taken = Bit(c);
-      occ &= ~taken;
-    } else {
-      taken = Bit(to) & board->friends[xside];
-    }
-    ksq = kind == king ? to : board->king[side];
-  }
-
-  const BitBoard alive = ~taken;
-  if ((enemy[knight] & alive & bitboards.MoveArray[knight][ksq]) ||
-      (enemy[pawn] & alive & bitboards.MoveArray[ptype[side]][ksq]) ||
-      (enemy[king] & bitboards.MoveArray[king][ksq]))
-    return true;
-  const BitBoard diagonal = (enemy[bishop] | enemy[queen]) & alive;
-  if (diagonal && (diagonal & MagicBishopAttack(ksq, occ))) return true;
-  const BitBoard straight = (enemy[rook] | enemy[queen]) & alive;
-  if (straight && (straight & MagicRookAttack(ksq, occ))) return true;
-  return false;
-}
-
-// The captured-piece bits making the move would write into its word.
-inline int CapturedBits(const board_t *board, int move) {
-  if (move & ENPASSANT) return pawn << 15;
-  if (move & CASTLING) return 0;
-  return board->cboard[MoveTo(move)] << 15;
-}
 
 // Prints long text in pieces that the output functions take whole.
 void OutputLong(const char *text) {
@@ -93,19 +32,6 @@ void OutputLong(const char *text) {
 }
 
 }  // namespace
-
-void MoveListFilter(const board_t *board, movelist_t *movelist) {
-  int i = 0;
-  while (i < movelist->gencnt) {
-    leaf *p = &movelist->moves[i];
-    if (LeavesKingAttacked(board, p->move)) {
-      *p = movelist->moves[--movelist->gencnt];
-      continue;
-    }
-    p->move |= CapturedBits(board, p->move);
-    i++;
-  }
-}
 
 int MoveListAdd(const board_t *board, movelist_t *movelist, const leaf *p) {
   (void)board;
