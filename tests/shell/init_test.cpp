@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "shell/init.h"
-
-TEST(Init, Placeholder) { SUCCEED(); }

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/protocol.h"
+#include "shell_fixture.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  for (std::string l; std::getline(ss, l);) lines.push_back(l);
+  return lines;
+}
+
+}  // namespace
+
+class LogTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    LogSetFile(&LogDefault, "t.log");
+    LogSetState(&LogDefault, 1);
+  }
+};
+
+TEST_F(LogTest, EveryLineHasATimeStampAndItsTag) {
+  testing::internal::CaptureStdout();
+  Log("trace %d\n", 1);
+  Output("move %s\n", "e2e4");
+  OutputConsole("board\nsecond line\n");
+  std::string out = testing::internal::GetCapturedStdout();
+  // Not a console run: only Output reaches standard output.
+  EXPECT_EQ(out, "move e2e4\n");
+  auto lines = Lines(Read("t.log"));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "");  // every opening starts with an empty line
+  const char *tags[] = {"DEBUG: trace 1", "OUT: move e2e4", "CONSOLE: board", "CONSOLE: second line"};
+  std::regex stamp("[0-9]{10}\\.[0-9]{6}: (.*)");
+  for (int i = 0; i < 4; i++) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i + 1], m, stamp)) << lines[i + 1];
+    EXPECT_EQ(m[1], tags[i]);
+  }
+}
+
+TEST_F(LogTest, ConsoleRunsPrintConsoleText) {
+  Protocol.console = 1;
+  testing::internal::CaptureStdout();
+  OutputConsole("for a person\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "for a person\n");
+  Protocol.console = 0;
+}
+
+TEST_F(LogTest, AnUnfinishedLineIsContinuedWithoutANewStamp) {
+  Log("start ");
+  Log("and %s\n", "end");
+  Log("100%% sure: %s\n", "%d %s %n");
+  auto lines = Lines(Read("t.log"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[1].find("DEBUG: start and end"), std::string::npos) << lines[1];
+  // A "%" in the finished text is never formatted again.
+  EXPECT_NE(lines[2].find("DEBUG: 100% sure: %d %s %n"), std::string::npos) << lines[2];
+}
+
+TEST_F(LogTest, LongMessagesAreCut) {
+  std::string big(10000, 'x');
+  testing::internal::CaptureStdout();
+  Output("%s", big.c_str());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.size(), static_cast<size_t>(OUTPUT_MAX));
+  Log("\n");
+  // Finished text handed to the log directly is kept whole.
+  LogTagged(&LogDefault, "RAW: ", big.c_str());
+  EXPECT_NE(Read("t.log").find("RAW: " + big), std::string::npos);
+}
+
+TEST_F(LogTest, ANewFileNameClosesTheOldFileAndTruncatesTheNew) {
+  Log("one\n");
+  Write("u.log", "stale\n");
+  LogSetFile(&LogDefault, "u.log");
+  Log("two\n");
+  EXPECT_NE(Read("t.log").find("one"), std::string::npos);
+  std::string u = Read("u.log");
+  EXPECT_EQ(u.find("stale"), std::string::npos);
+  EXPECT_EQ(u[0], '\n');
+  EXPECT_NE(u.find("DEBUG: two"), std::string::npos);
+  // Off and on again without append truncates at the next write.
+  LogSetState(&LogDefault, 0);
+  Log("lost\n");
+  LogSetState(&LogDefault, 1);
+  Log("three\n");
+  u = Read("u.log");
+  EXPECT_EQ(u.find("two"), std::string::npos);
+  EXPECT_EQ(u.find("lost"), std::string::npos);
+  EXPECT_NE(u.find("three"), std::string::npos);
+}
+
+TEST_F(LogTest, UnwritableFileLosesMessagesQuietly) {
+  LogSetFile(&LogDefault, "no/such/dir/x.log");
+  testing::internal::CaptureStdout();
+  Log("gone\n");
+  Output("still printed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "still printed\n");
+}
+
+TEST_F(LogTest, TwoThreadsNeverInterleaveInsideAMessage) {
+  auto writer = [](char c) {
+    std::string body(200, c);
+    for (int i = 0; i < 300; i++) Log("%s\n", body.c_str());
+  };
+  // Reconfigure the tag on one thread while the others write; each message keeps a tag.
+  std::thread a(writer, 'a'), b(writer, 'b');
+  std::thread c([] {
+    for (int i = 0; i < 300; i++) {
+      LogSetNewlinePrefix(&LogDefault, (i & 1) ? "DEBUG: " : "OTHER: ");
+      LogTaggedLine(&LogDefault, "PEEK: ", "line");
+    }
+  });
+  a.join();
+  b.join();
+  c.join();
+  auto lines = Lines(Read("t.log"));
+  ASSERT_EQ(lines.size(), 901u);
+  std::regex whole("[0-9]{10}\\.[0-9]{6}: ((DEBUG|OTHER): (a{200}|b{200})|PEEK: line)");
+  for (size_t i = 1; i < lines.size(); i++) ASSERT_TRUE(std::regex_match(lines[i], whole)) << lines[i];
+}
+
+TEST_F(LogTest, DumpChannelHasNoStampsOrTags) {
+  LogSetFile(&LogDump, "d.log");
+  LogSetState(&LogDump, 1);
+  LogString(&LogDump, "ply %d\n", 3);
+  EXPECT_EQ(Read("d.log"), "\nply 3\n");
+}
+
+TEST(OwnedText, SetAppendClearCompare) {
+  char *s = nullptr;
+  my_string_append(&s, "ab");
+  EXPECT_STREQ(s, "ab");
+  my_string_append(&s, "cd");
+  EXPECT_STREQ(s, "abcd");
+  my_string_set(&s, s);  // setting a text from itself keeps it
+  EXPECT_STREQ(s, "abcd");
+  EXPECT_TRUE(my_string_equal(s, "abcd"));
+  EXPECT_FALSE(my_string_equal(s, "ABCD"));
+  EXPECT_TRUE(my_string_case_equal(s, "ABCD"));
+  EXPECT_FALSE(my_string_case_equal(s, "ABC"));
+  my_string_clear(&s);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_TRUE(my_string_equal(nullptr, nullptr));
+  EXPECT_FALSE(my_string_case_equal(nullptr, "x"));
+  char host[4];
+  my_machine(host, sizeof host);
+  EXPECT_STREQ(host, "loc");
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell_fixture.h"
+
+using OptionTest = ShellTest;
+
+TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
+  ASSERT_EQ(Option.option_nb, 56);
+  EXPECT_STREQ(Option.options[0].name, "Ponder");
+  EXPECT_STREQ(Option.options[55].name, "T5");
+  struct {
+    const char *name, *type, *min, *max, *def;
+    int mode;
+  } rows[] = {
+      {"Hash", "spin", "3", "1536", "48", OPTION_UCI},
+      {"LogFile", "file", "0", "0", "qelchess.log", OPTION_XBOARD | OPTION_UCI},
+      {"SaveSettingsFile", "file", "0", "0", "qelchess.ini", OPTION_XBOARD},
+      {"BookBuilderDepth", "spin", "0", "1000", "1000", 0},
+      {"GaviotaTbPath", "path", "0", "0", "gtb;/usr/local/share/gtb;/usr/share/gtb", OPTION_UCI},
+      {"ClearHash", "button", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
+      {"Save", "save", "0", "0", "0", OPTION_XBOARD},
+      {"T3", "spin", "-1000000", "1000000", "0", 0},
+      {"SEDepth", "spin", "0", "100", " 7", OPTION_XBOARD | OPTION_UCI},
+  };
+  for (const auto &r : rows) {
+    option_t *o = OptionFind(&Option, r.name);
+    ASSERT_NE(o, nullptr) << r.name;
+    EXPECT_STREQ(o->type, r.type) << r.name;
+    EXPECT_STREQ(o->min, r.min) << r.name;
+    EXPECT_STREQ(o->max, r.max) << r.name;
+    EXPECT_STREQ(o->default_, r.def) << r.name;
+    EXPECT_STREQ(o->value, r.def) << r.name;
+    EXPECT_EQ(o->mode, r.mode) << r.name;
+  }
+  // Iteration walks the same order and stops after the last option.
+  OptionStartIter(&Option);
+  int n = 0;
+  while (option_t *o = OptionNext(&Option)) EXPECT_EQ(o, &Option.options[n++]);
+  EXPECT_EQ(n, 56);
+  EXPECT_EQ(OptionNext(&Option), nullptr);
+}
+
+TEST_F(OptionTest, CheckValuesNormaliseAndReadBack) {
+  EXPECT_STREQ(OptionGet(&Option, "OwnBook"), "1");
+  EXPECT_TRUE(OptionGetBool(&Option, "OwnBook"));
+  struct {
+    const char *set, *stored;
+    int as_bool;
+  } cases[] = {
+      {"yes", "false", 0}, {"1", "true", 1}, {"TRUE", "true", 1}, {"0", "false", 0}, {"", "false", 0},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(OptionSet(&Option, "OwnBook", c.set), 1);
+    EXPECT_STREQ(OptionGet(&Option, "OwnBook"), c.stored) << c.set;
+    EXPECT_EQ(OptionGetBool(&Option, "OwnBook"), c.as_bool) << c.set;
+  }
+  // A stored (non-check) "yes" counts as true.
+  OptionSet(&Option, "LogFile", "yes");
+  EXPECT_TRUE(OptionGetBool(&Option, "LogFile"));
+  // Spin values are stored as given; limits are not enforced.
+  OptionSet(&Option, "Hash", "99999");
+  EXPECT_STREQ(OptionGet(&Option, "Hash"), "99999");
+}
+
+TEST_F(OptionTest, NumbersReadWithSaturation) {
+  EXPECT_EQ(OptionGetInt(&Option, "SEDepth"), 7);
+  OptionSet(&Option, "T1", "-99999999999999999999");
+  EXPECT_EQ(OptionGetInt(&Option, "T1"), INT_MIN);
+  OptionSet(&Option, "T1", "2.5x");
+  EXPECT_EQ(OptionGetInt(&Option, "T1"), 2);
+  EXPECT_DOUBLE_EQ(OptionGetDouble(&Option, "T1"), 2.5);
+}
+
+TEST_F(OptionTest, NamesAreCaseInsensitive) {
+  EXPECT_EQ(OptionFind(&Option, "hash"), OptionFind(&Option, "HASH"));
+  EXPECT_NE(OptionFind(&Option, "hAsH"), nullptr);
+  EXPECT_EQ(OptionFind(&Option, "Hash "), nullptr);
+  EXPECT_EQ(OptionSet(&Option, "NoSuchOption", "1"), 0);
+  qelchess_set_option("dumpfile", "tree.log");
+  EXPECT_STREQ(OptionGet(&Option, "DumpFile"), "tree.log");
+  EXPECT_STREQ(LogDump.filename, "tree.log");
+}
+
+TEST_F(OptionTest, UnknownNamesAreProgrammingErrors) {
+  EXPECT_EXIT(OptionGet(&Option, "NoSuchOption"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(OptionGetDefault(&Option, "NoSuchOption"), ::testing::ExitedWithCode(1), "");
+  testing::internal::CaptureStdout();
+  qelchess_set_option("NoSuchOption", "1");
+  qelchess_set_option("NoSuchOption", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(OptionTest, RegistryOverflowEndsTheProgram) {
+  auto fill = [] {
+    for (int i = 0;; i++) {
+      std::string name = "Extra" + std::to_string(i);
+      option_t o{};
+      o.name = name.data();
+      OptionInsert(&Option, &o);
+    }
+  };
+  EXPECT_EXIT(fill(), ::testing::ExitedWithCode(1), "");
+  // Re-inserting an existing name updates it in place.
+  option_t o{};
+  o.name = const_cast<char *>("HASH");
+  o.default_ = const_cast<char *>("64");
+  o.mode = OPTION_XBOARD;
+  OptionInsert(&Option, &o);
+  EXPECT_EQ(Option.option_nb, 56);
+  EXPECT_STREQ(OptionGetDefault(&Option, "Hash"), "64");
+  EXPECT_STREQ(OptionGet(&Option, "Hash"), "48");
+}
+
+TEST_F(OptionTest, ValuelessPushesOfSettingsChangeNothing) {
+  const char *names[] = {"GaviotaTbCache", "Hash", "Log", "LogFile", "GaviotaCompressionScheme",
+                         "GaviotaTbPath", "BookFile", "LogAppend", "DumpTree", "OwnBook"};
+  for (const char *n : names) {
+    std::string before = OptionGet(&Option, n);
+    qelchess_set_option(n, nullptr);
+    EXPECT_EQ(before, OptionGet(&Option, n)) << n;
+  }
+  EXPECT_STREQ(LogDefault.filename, "qelchess.log");
+}
+
+TEST_F(OptionTest, SideEffectsKeepTheLastSafeSetting) {
+  struct {
+    const char *name, *value, *kept;
+  } cases[] = {
+      {"Hash", "0", "48"},
+      {"Hash", "-5", "48"},
+      {"Hash", "junk", "48"},
+      {"Hash", "64", "64"},
+      {"GaviotaCompressionScheme", "5", "4"},
+      {"GaviotaCompressionScheme", "-1", "4"},
+      {"GaviotaCompressionScheme", "2", "2"},
+      {"GaviotaTbCache", "-1", "16"},
+      {"GaviotaTbCache", "99999999999999999999", "16"},
+      {"GaviotaTbCache", "32", "32"},
+  };
+  for (const auto &c : cases) {
+    qelchess_set_option(c.name, c.value);
+    EXPECT_STREQ(OptionGet(&Option, c.name), c.kept) << c.name << "=" << c.value;
+  }
+}
+
+TEST_F(OptionTest, LogOptionsReconfigureTheDefaultLog) {
+  qelchess_set_option("LogFile", "first.log");
+  qelchess_set_option("Log", "true");
+  Log("one\n");
+  EXPECT_NE(Read("first.log").find("DEBUG: one"), std::string::npos);
+  qelchess_set_option("LOGAPPEND", "1");
+  EXPECT_EQ(LogDefault.append, 1);
+  Log("two\n");
+  // Switching to append reopened the file without truncating it.
+  std::string log = Read("first.log");
+  EXPECT_NE(log.find("DEBUG: one"), std::string::npos);
+  EXPECT_NE(log.find("DEBUG: two"), std::string::npos);
+  qelchess_set_option("Log", "false");
+  Log("three\n");
+  EXPECT_EQ(Read("first.log").find("three"), std::string::npos);
+}
+
+TEST_F(OptionTest, ClearHashIsAButtonAndLogsIt) {
+  qelchess_set_option("LogFile", "b.log");
+  qelchess_set_option("Log", "1");
+  qelchess_set_option("ClearHash", nullptr);
+  std::string log = Read("b.log");
+  EXPECT_NE(log.find("DEBUG: Pushing button ClearHash"), std::string::npos);
+  EXPECT_NE(log.find("DEBUG: Clearing transposition table"), std::string::npos);
+}
