@@ -95,13 +95,11 @@ std::vector<uint8_t> kpk(2 * 64 * 64 * 64);
 bool KpkPromotionWins(int wk, int bk, int sq) {
   if (Dist(bk, sq) == 1 && Dist(wk, sq) != 1) return false;
   for (int piece = 0; piece < 2; ++piece) {
+    // Only the white king blocks: the black king does not shield squares behind itself.
     uint64_t occ = Bit(wk) | Bit(sq);
-    uint64_t covered = king_steps[wk];
-    // The black king does not shield squares behind itself.
-    uint64_t att_through = piece == 0 ? (BishopAttacks(sq, occ & ~Bit(bk)) | RookAttacks(sq, occ & ~Bit(bk)))
-                                      : RookAttacks(sq, occ & ~Bit(bk));
-    covered |= att_through;
-    bool in_check = (att_through & Bit(bk)) != 0;
+    uint64_t att = piece == 0 ? (BishopAttacks(sq, occ) | RookAttacks(sq, occ)) : RookAttacks(sq, occ);
+    uint64_t covered = king_steps[wk] | att;
+    bool in_check = (att & Bit(bk)) != 0;
     uint64_t escapes = king_steps[bk] & ~covered & ~Bit(wk);
     // Taking the promoted piece is among the escapes only when it is undefended,
     // which was handled above.
@@ -111,8 +109,7 @@ bool KpkPromotionWins(int wk, int bk, int sq) {
   return false;
 }
 
-bool KpkBlackInCheck(int wk, int bk, int wp) {
-  (void)wk;
+bool KpkBlackInCheck(int bk, int wp) {
   return (PawnAttacks(wp) & Bit(bk)) != 0;
 }
 
@@ -158,7 +155,7 @@ void SolveKpk() {
             e = KpkPromotionWins(wk, bk, wp) ? WIN : DRAW;
             continue;
           }
-          if (side == kWhite && KpkBlackInCheck(wk, bk, wp)) {
+          if (side == kWhite && KpkBlackInCheck(bk, wp)) {
             e = ILLEGAL;
             continue;
           }
@@ -167,7 +164,7 @@ void SolveKpk() {
             KpkWhiteMoves(wk, bk, wp, [&](int, int) { any = true; });
           else
             KpkBlackMoves(wk, bk, wp, [&](int, bool) { any = true; });
-          bool in_check = side == kBlack && KpkBlackInCheck(wk, bk, wp);
+          bool in_check = side == kBlack && KpkBlackInCheck(bk, wp);
           e = (!any && !in_check) ? DRAW : UNKNOWN;
         }
 
