@@ -1,0 +1,103 @@
+// Start-up time: from process start until the first input line has been read, measured by
+// starting the real qelchess binary with "quit" waiting on its standard input; and the
+// shell's own start-up steps in process, without the tables of the other subsystems.
+//
+// The binary is looked for next to this benchmark, or named by QEL_BINARY.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "record/game.h"
+#include "shell/init.h"
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+
+extern char **environ;
+
+namespace {
+
+std::string BinaryPath() {
+  if (const char *env = getenv("QEL_BINARY")) return env;
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "qelchess";
+  self[n] = '\0';
+  std::string dir(self);
+  return dir.substr(0, dir.rfind('/') + 1) + "qelchess";
+}
+
+// Runs the binary once with "quit" on its input; returns its exit status or -1.
+int RunOnce(const std::string &binary, const char *arg) {
+  int in[2];
+  if (pipe(in) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string prog = binary;
+  char *argv[] = {prog.data(), const_cast<char *>(arg), nullptr};
+  pid_t pid;
+  int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  if (rc != 0) {
+    close(in[1]);
+    return -1;
+  }
+  ssize_t w = write(in[1], "quit\n", 5);
+  (void)w;
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_ProcessToFirstLine(benchmark::State &state) {
+  std::string binary = BinaryPath();
+  if (access(binary.c_str(), X_OK) != 0) {
+    state.SkipWithError(("no qelchess binary at " + binary).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (RunOnce(binary, "-x") != 0) {
+      state.SkipWithError("qelchess did not exit with 0");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ProcessToFirstLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The shell's own steps: protocol state, option registry, log channels, version, game.
+void BM_ShellSteps(benchmark::State &state) {
+  for (auto _ : state) {
+    ProtocolInit(&Protocol);
+    OptionInit(&Option);
+    LogInit(&LogDefault);
+    LogSetFile(&LogDefault, OptionGet(&Option, "LogFile"));
+    LogSetState(&LogDefault, OptionGetBool(&Option, "Log"));
+    LogInit(&LogDump);
+    set_myname(&Protocol);
+    GameNew(&Protocol.game);
+    benchmark::DoNotOptimize(Protocol.progname);
+  }
+}
+BENCHMARK(BM_ShellSteps)->Unit(benchmark::kMicrosecond);
+
+// Every start-up step of every subsystem, in process, without the reader thread.
+void BM_Initialize(benchmark::State &state) {
+  for (auto _ : state) Initialize(0, 0);
+}
+BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
