@@ -63,6 +63,7 @@ TEST(PinnedOnKing, AgreesWithRemovingThePiece) {
 }
 
 TEST(PinsFind, AgainstUndefendedPiecesAndTheQueen) {
+  BoardTestTables();
   struct Case {
     const char *fen;
     BitBoard pinned;
