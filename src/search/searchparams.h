@@ -1,0 +1,94 @@
+#pragma once
+// The limits of one search (depth, nodes, fixed time, clock, none), the time
+// allocation at its start, the clock and node checks during it, and what the
+// search does with input lines that arrive while it thinks.
+//
+// A search that must stop is abandoned by a non-local return to the point
+// Iterate saved in searchdata_t::rootpointer; no node unwinds on its own.
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/movelist.h"
+
+struct protocol_t;
+struct option_list_t;
+struct searchdata_t;
+struct searchstats_t;
+
+struct searchparams_t {
+  int protocol;         // 1 xboard/console, 0 UCI
+  float TCinc;          // increment per move, seconds (0 for none)
+  int SearchDepth;      // depth limit in plies (0 for none)
+  float ST;             // fixed time per move, seconds (0 for none)
+  int movestogo;        // moves to the next time control (0 for none)
+  int NPS;              // copied from the game state; the search does not use it
+  int pondering;        // pondering is enabled: a ponder credit applies
+  int infinite;         // no time limit (analysis, pondering, "go infinite")
+  int ponder;           // this search thinks on the opponent's time
+  int post;             // thinking output (xboard/console)
+  uint64_t nodes;       // node limit (0 for none)
+  float SearchTime;     // target time for this move, seconds
+  float maxtime;        // hard limit for this move, seconds
+  float timelimit;      // time left on the mover's clock, seconds
+  movelist_t movelist;  // root moves to restrict the search to (empty: all)
+  int listen;           // poll the input during the search
+};
+
+// Seconds kept back from every clock for the process and the GUI: the time
+// between the GUI's clock reading and our move reaching it.
+inline constexpr float MOVE_OVERHEAD = 0.05f;
+
+// From the xboard/console game state.
+void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol);
+
+// The fields of a UCI "go" command, as the UCI front end parsed them
+// (milliseconds for clocks, increments and movetime).
+struct ucigo_t {
+  int wtime, winc, btime, binc;
+  int ponder;
+  int depth;
+  uint64_t nodes;
+  int movetime;
+  int movestogo;
+  int infinite;
+};
+// From a parsed UCI "go" for the side to move of board; movelist restricts
+// the root moves ("searchmoves"), null or empty for all.
+void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, const ucigo_t *go,
+                          const movelist_t *movelist, option_list_t *option);
+// From the UCI command record (its board, go fields and searchmoves list).
+template <class Uci>
+void SearchParamsCreateUci(searchparams_t *searchparams, Uci *uci, option_list_t *option) {
+  ucigo_t go{};
+  go.wtime = uci->wtime;
+  go.winc = uci->winc;
+  go.btime = uci->btime;
+  go.binc = uci->binc;
+  go.ponder = uci->ponder;
+  go.depth = uci->depth;
+  go.nodes = static_cast<uint64_t>(uci->nodes);
+  go.movetime = uci->movetime;
+  go.movestogo = uci->movestogo;
+  go.infinite = uci->infinite;
+  SearchParamsCreateGo(searchparams, &uci->board, &go, &uci->movelist, option);
+}
+
+// Sets SearchTime and maxtime for a search that is not infinite (and ST for a
+// pure depth or node limit). Called by Iterate and on "ponderhit".
+void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                    searchstats_t *searchstats);
+
+// Abandons the search when its hard or soft time limit is reached.
+void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
+// Looks at the input mailbox once: handles a line the search can answer and
+// abandons the search for a line that must end it (left in the mailbox).
+void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
+// Abandons the search when the node limit is reached.
+void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
+// The non-local return to Iterate: never returns.
+[[noreturn]] void SearchAbandon(searchdata_t *searchdata);
+
+// Nonzero when the line ends a search of this dialect at once; for the
+// final wait of an endless search, which must not answer earlier than the
+// GUI allows.
+int SearchLineEndsSearch(const searchparams_t *searchparams, const char *line);
