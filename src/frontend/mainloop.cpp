@@ -1,17 +1,25 @@
 #include "frontend/mainloop.h"
 
+#include "frontend/cmd.h"
 #include "shell/input.h"
+#include "shell/log.h"
 #include "shell/protocol.h"
 
-// Until the command interpreter joins, lines are read and released without being
-// executed; the loop ends on "quit" or at the end of input.
 void MainLoop(void) {
   while (!ProtocolFlag(&Protocol, QUIT)) {
+    Log("Waiting for input...\n");
     InputWait();
-    char *line = InputLook();
-    if (line == nullptr) continue;
-    split_input(line);
-    if (ProtocolFlag(&Protocol, QUIT)) break;
-    InputWakeup();
+    Log("Parsing input...\n");
+    parse_input();
+
+    // The computer's move (DoComputerMove) comes here with the search: when
+    // THINK is set, MANUAL is clear, the game has no result and QUIT is clear.
+
+    // A waiting line is executed before anything else.
+    if (InputLook() != nullptr || ProtocolFlag(&Protocol, QUIT)) continue;
+
+    // Pondering (HARD set, a ply played, MANUAL clear, no result) and endless
+    // analysis (ANALYZE) use this idle time once the search exists.
   }
+  InputCleanup();
 }

@@ -1,0 +1,1063 @@
+#include "frontend/cmd.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "board/genmove.h"
+#include "board/move.h"
+#include "board/movelist.h"
+#include "board/notation.h"
+#include "eval/ptable.h"
+#include "frontend/diag.h"
+#include "record/game.h"
+#include "record/players.h"
+#include "search/ttable.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+#include "shell/util.h"
+
+#if __has_include("record/pgn.h")
+#include "record/pgn.h"
+#define QEL_HAVE_PGN 1
+#endif
+#if __has_include("suite/epd.h")
+#include "suite/epd.h"
+#define QEL_HAVE_EPD 1
+#endif
+
+char *input_cmd = nullptr;
+
+namespace {
+
+// Largest hash size in slots that "hashsize" accepts (the command line's limit).
+constexpr int64_t HASHSIZE_MAX = 67108863;
+// Longest file name the book commands take.
+constexpr size_t BOOK_NAME_MAX = 4095;
+
+// The number at the start of text: blanks skipped, optional sign, digits; 0 when none.
+int Number(const char *text) { return text ? StrToIntSat(text) : 0; }
+
+// Copies the first word of text (cut to size - 1 characters) into word.
+void FirstWord(const char *text, char *word, size_t size) {
+  size_t n = 0;
+  while (*text && isspace(static_cast<unsigned char>(*text))) text++;
+  while (text[n] && !isspace(static_cast<unsigned char>(text[n])) && n + 1 < size) {
+    word[n] = text[n];
+    n++;
+  }
+  word[n] = '\0';
+}
+
+// Length of the first word of text (leading blanks skipped).
+size_t FirstWordLength(const char *text) {
+  while (*text && isspace(static_cast<unsigned char>(*text))) text++;
+  size_t n = 0;
+  while (text[n] && !isspace(static_cast<unsigned char>(text[n]))) n++;
+  return n;
+}
+
+void ShowCurrentBoard() {
+  if (!Protocol.console) return;
+  board_t board;
+  BoardFromGame(&board, &Protocol.game, -2);
+  BoardShow(&board);
+}
+
+// A set-up resets the result, so that a finished game can go on from the new position.
+void ClearResult() {
+  Protocol.game.result = 4;
+  my_string_clear(&Protocol.game.result_str);
+}
+
+// Validates a FEN for play: syntax first, then whether the position can arise in a game.
+bool PlayableFen(const char *fen, board_t *board) {
+  if (BoardFromFen(board, fen, Protocol.game.variant == 1) != FEN_SUCCESS) return false;
+  int reason = BoardCheckPlayable(board);
+  if (reason != PLAYABLE_OK) {
+    Log("Position refused: %s\n", BoardPlayableText(reason));
+    return false;
+  }
+  return true;
+}
+
+// Restarts the game from a position already checked by PlayableFen.
+void SetBoardFromPosition(const board_t *board) {
+  char fen[FEN_SIZE];
+  BoardToFen(board, fen, sizeof fen);
+#ifdef QEL_HAVE_PGN
+  GameSetBoard(&Protocol.game, fen);
+#else
+  // The record's set-up operation lands with the PGN writer; meanwhile restart by hand.
+  my_string_set(&Protocol.game.InitialFen, fen);
+  Protocol.game.InitialGameCnt = Protocol.game.RealGameCnt = board->GameCnt;
+#endif
+  ClearResult();
+}
+
+void SaveGame(const char *file) {
+#ifdef QEL_HAVE_PGN
+  GameSave(&Protocol.game, file);
+#else
+  Log("GameSave(%s): the PGN writer is not built yet\n", file);
+#endif
+}
+
+// Prints the game-end line of the position and records the result; 0 while the game goes on.
+int ReportGameEnd(const board_t *board) {
+  switch (BoardState(board)) {
+    case STATE_WHITE_MATES:
+      Output("1-0 {White Mates}\n");
+      Protocol.game.result = 1;
+      return 1;
+    case STATE_BLACK_MATES:
+      Output("0-1 {Black Mates}\n");
+      Protocol.game.result = 2;
+      return 1;
+    case STATE_STALEMATE:
+      Output("1/2-1/2 {stalemate}\n");
+      Protocol.game.result = 3;
+      return 1;
+    case STATE_FIFTY_MOVES:
+      Output("1/2-1/2 {Draw by 50 move rule}\n");
+      Protocol.game.result = 3;
+      return 1;
+    case STATE_REPETITION:
+      Output("1/2-1/2 {Draw by 3-fold repetition}\n");
+      Protocol.game.result = 3;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The end of the time-control period after a set-up; periods_ahead 1 ends the
+// current period, 2 the one after it.
+void SetNextPeriod(int periods_ahead) {
+  if (Protocol.TCMove == 0) return;
+  int period = 2 * Protocol.TCMove;
+  Protocol.NextPeriod = (Protocol.game.RealGameCnt / period + periods_ahead) * period;
+}
+
+// The file argument of "epdload"/"pgnload": the first blank ends the name and
+// the text after it is the index of the record to read (0 when no digits).
+int SplitIndex(std::string *name) {
+  size_t blank = name->find(' ');
+  if (blank == std::string::npos) return 0;
+  const char *p = name->c_str() + blank + 1;
+  int index = 0;
+  // Digits only: a sign or any other character reads as 0; large values saturate.
+  while (*p >= '0' && *p <= '9') {
+    if (index < 100000000) index = index * 10 + (*p - '0');
+    p++;
+  }
+  name->resize(blank);
+  return index;
+}
+
+// Appends formatted text to an owned string (no length limit).
+void Append(char **line, const char *text) { my_string_append(line, text); }
+
+// Prints the help of the first heading that starts with topic; false when none does.
+bool PrintHelpFor(const char *topic) {
+  size_t length = strlen(topic);
+  int i = 0;
+  for (; helpstr[i]; i++)
+    if (helpstr[i][0] != ' ' && strncmp(helpstr[i], topic, length) == 0) break;
+  if (helpstr[i] == nullptr) {
+    Output("Help for command %s not found\n\n", topic);
+    return false;
+  }
+  printf("%s\n", helpstr[i++]);
+  // Commands that share one description stand one after the other.
+  while (helpstr[i] && helpstr[i][0] != ' ') i++;
+  for (; helpstr[i] && helpstr[i][0] == ' '; i++) printf("%s\n", helpstr[i]);
+  fflush(stdout);
+  return true;
+}
+
+void PrintCommandList() {
+  Output("List of commands: (help COMMAND to get more help)\n");
+  int count = 0;
+  for (int i = 0; helpstr[i]; i++) {
+    if (helpstr[i][0] == ' ') continue;
+    int length = static_cast<int>(FirstWordLength(helpstr[i]));
+    printf("%.*s  ", length, helpstr[i]);
+    count += length + 2;
+    if (count > 60) {
+      printf("\n");
+      count = 0;
+    }
+  }
+  printf("\n");
+  fflush(stdout);
+}
+
+// Reads the two file names of "book add"/"book convert" from text; false when
+// there are fewer than two or a name is too long to be a file name.
+bool TwoFileNames(const char *text, std::string *first, std::string *second) {
+  std::string *names[2] = {first, second};
+  for (std::string *name : names) {
+    while (*text && isspace(static_cast<unsigned char>(*text))) text++;
+    size_t n = FirstWordLength(text);
+    if (n == 0 || n > BOOK_NAME_MAX) return false;
+    name->assign(text, n);
+    text += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading a line
+// ---------------------------------------------------------------------------
+
+void parse_input(void) {
+  input_cmd = InputLook();
+  if (input_cmd == nullptr) return;
+  Log("parse_input() called, input_cmd = *%s*\n", input_cmd);
+  split_input(input_cmd);
+  const command_t *row = commands;
+  while (row->name && !tokeneq(token[0], row->name)) row++;
+  if (row->name)
+    row->method();
+  else
+    DoHumanMove();
+  input_cmd = nullptr;
+  // A handler that waited for more input ("perftmc", the player list) has
+  // released its line already; a second release would let the reader skip one.
+  if (input_status.load() == 1) InputWakeup();
+}
+
+void DoHumanMove(void) {
+  game_t *game = &Protocol.game;
+  board_t board;
+  BoardFromGame(&board, game, -2);
+  // A move is one word; longer text is no move.
+  char word[64];
+  int move = 0;
+  if (FirstWordLength(token[0]) < sizeof word) {
+    FirstWord(token[0], word, sizeof word);
+    MoveFromString(&board, &move, word);
+  }
+  if (move == 0) {
+    if (MoveLookAlike(token[0]))
+      Output("Illegal move: %s\n", token[0]);
+    else
+      Output("Error (unknown command): %s\n", token[0]);
+    ProtocolClearFlag(&Protocol, THINK);
+    return;
+  }
+  if (game->RealGameCnt - game->InitialGameCnt >= GAME_MAX_PLY) {
+    Output("Illegal move (game record full): %s\n", token[0]);
+    ProtocolClearFlag(&Protocol, THINK);
+    return;
+  }
+  MoveMake(&board, move);
+  game->RealGameCnt = board.GameCnt;
+  if (game->RealGameCnt >= Protocol.NextPeriod) Protocol.NextPeriod += 2 * Protocol.TCMove;
+  GameRec *rec = &game->boards[game->RealGameCnt - game->InitialGameCnt - 1];
+  rec->move = move;
+  rec->et = 0.0f;
+  OutputConsole("%d. ", board.GameCnt / 2 + 1);
+  OutputConsole("%s", token[0]);
+  OutputConsole("\n");
+  if (Protocol.console) BoardShow(&board);
+  ReportGameEnd(&board);
+  ProtocolSetFlag(&Protocol, THINK);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+// ---------------------------------------------------------------------------
+
+// A running search stops before this line is parsed; nothing is left to do.
+void cmd_movenow(void) {}
+void cmd_accepted(void) {}
+void cmd_computer(void) {}
+// Draw offers are ignored.
+void cmd_draw(void) {}
+void cmd_rejected(void) {}
+
+void cmd_analyze(void) {
+  if (ProtocolFlag(&Protocol, ANALYZE)) return;
+  Protocol.preanalyze_flags = Protocol.state_flags.load();
+  ProtocolSetFlag(&Protocol, ANALYZE);
+  cmd_post();
+  cmd_force();
+  cmd_hard();
+}
+
+void cmd_bench(void) {
+  // The benchmark comes with the search: Bench() and "kNPS=%4.1f\n".
+  Log("bench: the benchmark is not built yet\n");
+}
+
+void cmd_bk(void) {
+  board_t board;
+  BoardFromGame(&board, &Protocol.game, -2);
+  // Book moves (BookQuery when "OwnBook" is on) and tablebase moves (GTBQuery)
+  // join here with the book and the tablebases; each list is printed after " ".
+  Output("\n");
+}
+
+void cmd_book(void) {
+  const char *arg = token[1];
+  if (tokeneq(arg, "add")) {
+    std::string pgn, book;
+    if (!TwoFileNames(token[2], &pgn, &book)) {
+      Output("The syntax to add a new book is:\n  book add file.pgn book.dat\n");
+      return;
+    }
+    // BookAdd(pgn, book) comes with the book builder.
+    Log("book add %s %s: the book builder is not built yet\n", pgn.c_str(), book.c_str());
+  } else if (tokeneq(arg, "convert")) {
+    std::string book, polyglot;
+    if (!TwoFileNames(token[2], &book, &polyglot)) {
+      Output("The syntax to convert a book to polyglot format is: \n  book convert book.dat book.bin\n");
+      return;
+    }
+    // BookConvert(polyglot, book) comes with the book builder.
+    Log("book convert %s %s: the book converter is not built yet\n", book.c_str(), polyglot.c_str());
+  } else if (tokeneq(arg, "on")) {
+    OptionSet(&Option, "OwnBook", "true");
+    Output("book now on.\n");
+  } else if (tokeneq(arg, "off")) {
+    OptionSet(&Option, "OwnBook", "off");
+    Output("book now off.\n");
+  } else if (tokeneq(arg, "best")) {
+    OptionSet(&Option, "BookRandom", "false");
+    Output("book now best.\n");
+  } else if (tokeneq(arg, "random")) {
+    OptionSet(&Option, "BookRandom", "true");
+    Output("book now random.\n");
+  }
+}
+
+void cmd_dump(void) {
+  if (tokeneq(token[1], "on")) {
+    qelchess_set_option("DumpTree", "1");
+    Output("Dumping tree to %s\n", OptionGet(&Option, "DumpFile"));
+  } else if (tokeneq(token[1], "off")) {
+    qelchess_set_option("DumpTree", "0");
+    Output("Stop dumping tree\n");
+  }
+}
+
+void cmd_easy(void) { ProtocolClearFlag(&Protocol, HARD); }
+
+void cmd_edit(void) { Output("tellusererror command 'edit' not implemented\n"); }
+
+void cmd_egtpath(void) {
+  if (tokeneq(token[1], "gaviota")) qelchess_set_option("GaviotaTbPath", token[2]);
+}
+
+void cmd_exit(void) {
+  if (ProtocolFlag(&Protocol, ANALYZE)) {
+    Protocol.state_flags.store(Protocol.preanalyze_flags);
+    Log("Clear 0x%x\n", ANALYZE);
+  } else {
+    cmd_quit();
+  }
+}
+
+void cmd_force(void) { ProtocolSetFlag(&Protocol, MANUAL); }
+
+void cmd_go(void) {
+  ProtocolSetFlag(&Protocol, THINK);
+  ProtocolClearFlag(&Protocol, MANUAL);
+  Protocol.computer = Protocol.game.RealGameCnt % 2;
+}
+
+void cmd_hard(void) { ProtocolSetFlag(&Protocol, HARD); }
+
+void cmd_hash(void) {
+  if (tokeneq(token[1], "on")) {
+    qelchess_set_option("UseTT", "1");
+    Output("Hashing %s\n", "on");
+  } else if (tokeneq(token[1], "off")) {
+    qelchess_set_option("UseTT", "0");
+    Output("Hashing %s\n", "off");
+  }
+}
+
+void cmd_hashsize(void) {
+  if (token[1][0] == '\0') {
+    Output("Current HashSize is %d slots\n", static_cast<int>(TTable.Size));
+    return;
+  }
+  int64_t size = 0;
+  // A count that is no number, negative or beyond the limit keeps the table as it is.
+  if (!StrToInt64Exact(token[1], &size) || size < 0 || size > HASHSIZE_MAX) {
+    Output("Error (hashsize out of range): %s\n", token[1]);
+    return;
+  }
+  TTableSetSize(&TTable, static_cast<unsigned>(size));
+}
+
+void cmd_help(void) {
+  // An unknown topic is followed by the whole list.
+  if (token[1][0] != '\0' && PrintHelpFor(token[1])) return;
+  PrintCommandList();
+}
+
+void cmd_hint(void) {
+  board_t board;
+  BoardFromGame(&board, &Protocol.game, -2);
+  movelist_t movelist;
+  GenMoves(&board, &movelist);
+  int move = 0;
+  if (movelist.gencnt == 1) move = movelist.moves[0].move;
+  // The best book move ("OwnBook") and the best tablebase move (when every
+  // legal move is scored) are asked here once the book and tablebases exist.
+  if (move == 0) {
+    uint8_t depth = 0, flag = 0;
+    int score = 0, ttmove = 0;
+    if (TTableGet(&TTable, &board, 0, &depth, &flag, &score, &ttmove) && flag != 0 && ttmove != 0)
+      move = ttmove;
+  }
+  if (move == 0) return;
+  char lan[LAN_SIZE];
+  MoveToLAN(&board, move, lan);
+  Output("Hint: %s\n", lan);
+}
+
+void cmd_level(void) {
+  Protocol.SearchDepth = 0;
+  Protocol.ST = 0;
+  float minutes = 0.0f, seconds = 0.0f;
+  if (sscanf(token[1], "%d %f:%f %d", &Protocol.TCMove, &minutes, &seconds, &Protocol.TCinc) == 4) {
+    Protocol.TCTime = minutes + seconds / 60.0f;
+  } else if (sscanf(token[1], "%d %f %d", &Protocol.TCMove, &Protocol.TCTime, &Protocol.TCinc) != 3) {
+    Output("Error (incorrect number of parameters):%s %s\n", token[0], token[1]);
+  }
+  Protocol.TimeLimit[0] = Protocol.TimeLimit[1] = Protocol.TCTime * 60.0f;
+  if (Protocol.TCMove != 0) {
+    Protocol.NextPeriod = Protocol.game.RealGameCnt + 2 * Protocol.TCMove;
+    OutputConsole("Time Control: %d moves in %.2f secs\n", Protocol.TCMove,
+                  static_cast<double>(Protocol.TimeLimit[0]));
+  } else if (Protocol.TCinc != 0) {
+    OutputConsole("Fischer increment of %d seconds\n", Protocol.TCinc);
+  } else {
+    OutputConsole("Time Control: sudden death in %.2f secs\n", static_cast<double>(Protocol.TimeLimit[0]));
+  }
+}
+
+void cmd_list(void) {
+  if (token[1][0] == '?') {
+    Output("name    - list known players alphabetically\n");
+    Output("score   - list by QEL best result first \n");
+    Output("reverse - list by QEL worst result first\n");
+  } else if (token[1][0] == '\0') {
+    DBListPlayer("rscore");
+  } else {
+    DBListPlayer(token[1]);
+  }
+}
+
+void cmd_load(void) {
+  std::string name = token[1];
+  int index = SplitIndex(&name);
+#ifdef QEL_HAVE_EPD
+  static epd_t epd;
+  if (name == "close") {
+    EPDIterClose(&EPDIter);
+    return;
+  }
+  if (name != "next") {
+    if (!EPDIterStart(&EPDIter, name.data())) Output("Error opening file %s\n", name.c_str());
+    for (int i = 0; i < index; i++)
+      if (!EPDIterNext(&EPDIter, &epd)) break;
+  }
+  if (!EPDIterNext(&EPDIter, &epd)) {
+    Output("File position exceeded\n");
+    return;
+  }
+  EPDShow(&epd);
+  char fen[FEN_SIZE];
+  BoardToFen(&epd.board, fen, sizeof fen);
+  board_t board;
+  if (!PlayableFen(fen, &board)) {
+    Output("tellusererror Illegal FEN\n");
+    return;
+  }
+  SetBoardFromPosition(&board);
+  SetNextPeriod(2);
+#else
+  // The EPD reader lands with the test suites.
+  (void)index;
+  Log("epdload %s: the EPD reader is not built yet\n", name.c_str());
+#endif
+}
+
+void cmd_manual(void) { ProtocolSetFlag(&Protocol, MANUAL); }
+
+void cmd_memory(void) {
+  int cache = OptionGetInt(&Option, "GaviotaTbCache");
+  OutputConsole("Reserving %dMb for GTBCache.\n", cache);
+  // The rest goes to the hash table, kept inside the range of the "Hash" option.
+  int64_t mb = static_cast<int64_t>(Number(token[1])) - cache;
+  const option_t *hash = OptionFind(&Option, "Hash");
+  int64_t low = hash ? StrToIntSat(hash->min) : 1;
+  int64_t high = hash ? StrToIntSat(hash->max) : 1536;
+  if (mb < low) mb = low;
+  if (mb > high) mb = high;
+  TTableSetSizeMb(&TTable, static_cast<unsigned>(mb));
+}
+
+void cmd_name(void) { my_string_set(&Protocol.name, token[1]); }
+
+void cmd_new(void) {
+  OptionSet(&Option, "RandomizeEval", "false");
+  GameNew(&Protocol.game);
+  TTableZero(&TTable);
+  PTableZero(&PTable);
+  if (!ProtocolFlag(&Protocol, ANALYZE)) ProtocolClearFlag(&Protocol, MANUAL);
+  ProtocolClearFlag(&Protocol, THINK);
+  // After "new" the engine plays Black until told otherwise.
+  Protocol.computer = 1;
+  ShowCurrentBoard();
+}
+
+void cmd_nopost(void) { ProtocolClearFlag(&Protocol, POST); }
+
+void cmd_nps(void) { Protocol.NPS = Number(token[1]); }
+
+void cmd_null(void) {
+  if (tokeneq(token[1], "on")) {
+    qelchess_set_option("NullMovePruning", "1");
+    Output("Null moves %s\n", "on");
+  } else if (tokeneq(token[1], "off")) {
+    qelchess_set_option("NullMovePruning", "0");
+    Output("Null moves %s\n", "off");
+  }
+}
+
+void cmd_option(void) {
+  const char *line = input_cmd;
+  const char *blank = strchr(line, ' ');
+  if (blank == nullptr) {
+    Output("Error (incorrect syntax):%s\n", line);
+    return;
+  }
+  const char *start = blank;
+  while (*start == ' ') start++;
+  const char *equals = strchr(start, '=');
+  std::string name;
+  const char *value = nullptr;
+  if (equals) {
+    const char *end = equals;
+    while (end > start && end[-1] == ' ') end--;
+    name.assign(start, static_cast<size_t>(end - start));
+    value = equals + 1;
+    while (*value == ' ') value++;
+  } else {
+    name = start;
+  }
+  const option_t *opt = OptionFind(&Option, name.c_str());
+  if (opt == nullptr) {
+    Output("Error (unknown option): %s\n", name.c_str());
+    return;
+  }
+  if (OptionIsButtonType(opt->type)) {
+    if (value)
+      Output("Error (option is button): %s\n", name.c_str());
+    else
+      qelchess_set_option(name.c_str(), "<empty>");
+  } else {
+    if (value)
+      qelchess_set_option(name.c_str(), value);
+    else
+      Output("Error (not a button): %s\n", name.c_str());
+  }
+}
+
+void cmd_otim(void) { Protocol.TimeLimit[Protocol.computer ^ 1] = Number(token[1]) / 100.0f; }
+
+void cmd_playother(void) {
+  Protocol.computer = (Protocol.game.RealGameCnt % 2 == 0) ? 1 : 0;
+  ProtocolClearFlag(&Protocol, MANUAL);
+  ProtocolClearFlag(&Protocol, THINK);
+}
+
+void cmd_pgnload(void) {
+  std::string name = token[1];
+  int index = SplitIndex(&name);
+#ifdef QEL_HAVE_PGN
+  if (name == "close") {
+    PGNIterClose(&PGNIter);
+    return;
+  }
+  if (name != "next") {
+    if (!PGNIterStart(&PGNIter, name.c_str())) Output("Error opening file %s\n", name.c_str());
+    for (int i = 0; i < index; i++)
+      if (!PGNIterNext(&PGNIter, &Protocol.game)) break;
+  }
+  if (!PGNIterNext(&PGNIter, &Protocol.game)) {
+    Output("File position exceeded\n");
+    return;
+  }
+  board_t board;
+  BoardFromGame(&board, &Protocol.game, -2);
+  BoardShow(&board);
+  SetNextPeriod(2);
+#else
+  // The PGN reader lands with the game records.
+  (void)index;
+  Log("pgnload %s: the PGN reader is not built yet\n", name.c_str());
+#endif
+}
+
+void cmd_pgnsave(void) {
+  if (token[1][0] == '\0') {
+    Output("Invalid filename.\n");
+    return;
+  }
+  SaveGame(token[1]);
+}
+
+void cmd_ping(void) { Output("pong %s\n", token[1]); }
+
+void cmd_post(void) { ProtocolSetFlag(&Protocol, POST); }
+
+void cmd_protover(void) {
+  Output("feature done=0\n");
+  Output("feature myname=\"%s\"\n", Protocol.progname);
+  Output(
+      "feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature draw=0\nfeature sigint=0\n"
+      "feature memory=1\nfeature smp=0\nfeature nps=0\nfeature colors=0\nfeature playother=1\n"
+      "feature name=1\nfeature variants=\"normal,fischerandom\"\n");
+  // "feature egt=\"gaviota\"\n" joins here when the tablebase interface reports
+  // that its probing library is present.
+  xboard_send_options();
+  Output("feature done=1\n");
+}
+
+void cmd_quit(void) { ProtocolSetFlag(&Protocol, QUIT); }
+
+void cmd_random(void) { OptionSet(&Option, "RandomizeEval", "true"); }
+
+void cmd_rating(void) {
+  int mine = Number(token[1]);
+  int theirs = Number(token[2]);
+  if (Protocol.computer == 1) {
+    Protocol.game.white_rating = theirs;
+    Protocol.game.black_rating = mine;
+  } else {
+    Protocol.game.white_rating = mine;
+    Protocol.game.black_rating = theirs;
+  }
+  OutputConsole("my rating = %d, opponent rating = %d\n", mine, theirs);
+}
+
+void cmd_remove(void) {
+  game_t *game = &Protocol.game;
+  if (game->RealGameCnt - game->InitialGameCnt < 2) {
+    OutputConsole("No moves to undo! \n");
+    return;
+  }
+  ClearResult();
+  game->RealGameCnt -= 2;
+  int side = game->RealGameCnt % 2;
+  Protocol.TimeLimit[side] += game->boards[game->RealGameCnt - game->InitialGameCnt].et;
+  Protocol.TimeLimit[side ^ 1] += game->boards[game->RealGameCnt - game->InitialGameCnt + 1].et;
+  if (Protocol.TCMove && Protocol.NextPeriod - game->RealGameCnt > 2 * Protocol.TCMove)
+    Protocol.NextPeriod -= 2 * Protocol.TCMove;
+  ShowCurrentBoard();
+}
+
+void cmd_result(void) {
+  const char *file = nullptr;
+  if (OptionGetBool(&Option, "SaveGames")) file = OptionGet(&Option, "GameFile");
+  Log("result: %s\n", token[1]);
+  my_string_set(&Protocol.game.result_str, token[1]);
+  if (strstr(token[1], "1-0"))
+    Protocol.game.result = 1;
+  else if (strstr(token[1], "0-1"))
+    Protocol.game.result = 2;
+  else if (strstr(token[1], "1/2-1/2"))
+    Protocol.game.result = 3;
+  if (file) {
+    OutputConsole("Save to %s\n", file);
+    SaveGame(file);
+  }
+  if (OptionGetBool(&Option, "PlayerLog")) DBUpdatePlayer(Protocol.name, token[1]);
+}
+
+void cmd_save(void) {
+  if (token[1][0] == '\0') {
+    Output("Invalid filename.\n");
+    return;
+  }
+  FILE *file = fopen(token[1], "a");
+  if (file == nullptr) {
+    Output("Cannot write to file %s\n", token[1]);
+    return;
+  }
+  board_t board;
+  BoardFromGame(&board, &Protocol.game, -2);
+  char fen[FEN_SIZE];
+  BoardToFen(&board, fen, sizeof fen);
+  fprintf(file, "%s\n", fen);
+  fclose(file);
+}
+
+void cmd_sd(void) {
+  Protocol.SearchDepth = Number(token[1]);
+  OutputConsole("Search to a depth of %d\n", Protocol.SearchDepth);
+}
+
+void cmd_setboard(void) {
+  board_t board;
+  if (!PlayableFen(token[1], &board)) {
+    Output("tellusererror Illegal FEN\n");
+    return;
+  }
+  SetBoardFromPosition(&board);
+  ShowCurrentBoard();
+  SetNextPeriod(1);
+}
+
+void cmd_solve(void) {
+  // Solve(token[1], &searchparams) with parameters from Protocol comes with the search.
+  Log("solve %s: the test-suite solver is not built yet\n", token[1]);
+}
+
+void cmd_solvests(void) {
+  // SolveSTS(token[1], &searchparams) comes with the search.
+  Log("solvests %s: the test-suite solver is not built yet\n", token[1]);
+}
+
+void cmd_st(void) { Protocol.ST = Number(token[1]); }
+
+void cmd_test(void) {
+  // movelist, capture, movegenspeed, capturespeed, eval and evalspeed come with
+  // the speed tests; any other word does nothing.
+  Log("test %s: the speed tests are not built yet\n", token[1]);
+}
+
+void cmd_time(void) { Protocol.TimeLimit[Protocol.computer] = Number(token[1]) / 100.0f; }
+
+void cmd_undo(void) {
+  game_t *game = &Protocol.game;
+  if (game->RealGameCnt - game->InitialGameCnt < 1) {
+    OutputConsole("No moves to undo! \n");
+    return;
+  }
+  ClearResult();
+  game->RealGameCnt -= 1;
+  Protocol.TimeLimit[game->RealGameCnt % 2] += game->boards[game->RealGameCnt - game->InitialGameCnt].et;
+  Protocol.computer = (game->RealGameCnt % 2 == 0) ? 1 : 0;
+  if (Protocol.TCMove && Protocol.NextPeriod - game->RealGameCnt > 2 * Protocol.TCMove)
+    Protocol.NextPeriod -= 2 * Protocol.TCMove;
+  ShowCurrentBoard();
+}
+
+void cmd_usage(void) {
+  Output(
+      "\n Usage: %s [OPTION]\n\n"
+      " -h, --help                 display this help and exit\n"
+      " -v, --version              display version information and exit\n"
+      "     --sig                  display signature and exit\n\n"
+      " -x, --xboard               start in xboard mode\n"
+      " -p, --post   \t          start up showing thinking\n"
+      " -e, --easy   \t          disable thinking in opponents time\n"
+      " -m, --manual  \t          enable manual mode\n"
+      " -s size, --hashsize=size   specify hashtable size in slots\n"
+      " -c file, --config=file     load settings from file\n\n"
+      " Options xboard and post are accepted without leading dashes\n"
+      " for backward compatibility\n\n"
+      " Report bugs to the qelchess issue tracker.\n\n",
+      Protocol.progname);
+}
+
+void cmd_variant(void) {
+  if (strcmp(token[1], "fischerandom") == 0) {
+    Protocol.game.variant = 1;
+    OutputConsole("Fischer Random Chess\n");
+  } else if (strcmp(token[1], "normal") == 0) {
+    Protocol.game.variant = 0;
+    OutputConsole("Normal Chess\n");
+  } else {
+    OutputConsole("Unknown variant.\n");
+  }
+}
+
+void cmd_version(void) { Output("%s\n", Protocol.progname); }
+
+void cmd_xboard(void) { Protocol.console = 0; }
+
+void cmd_isready(void) { Output("readyok\n"); }
+
+// ---------------------------------------------------------------------------
+// Option export
+// ---------------------------------------------------------------------------
+
+void format_xboard_option_line(char **option_line, const option_t *opt) {
+  my_string_set(option_line, "feature option=\"");
+  Append(option_line, opt->name ? opt->name : "");
+  Append(option_line, " -");
+  Append(option_line, opt->type ? opt->type : "");
+  if (!OptionIsButtonType(opt->type)) {
+    if (my_string_equal(opt->type, "combo")) {
+      // The choices below carry the value.
+    } else if (my_string_equal(opt->type, "check")) {
+      bool on = my_string_case_equal(opt->value, "true") || my_string_equal(opt->value, "1");
+      Append(option_line, on ? " 1" : " 0");
+    } else {
+      Append(option_line, " ");
+      Append(option_line, opt->value ? opt->value : "");
+    }
+  }
+  if (my_string_case_equal(opt->type, "spin") || my_string_case_equal(opt->type, "slider")) {
+    Append(option_line, " ");
+    Append(option_line, opt->min ? opt->min : "");
+    Append(option_line, " ");
+    Append(option_line, opt->max ? opt->max : "");
+  }
+  for (int j = 0; j < opt->var_nb && j < OPTION_VAR_MAX; j++) {
+    const char *choice = opt->var[j] ? opt->var[j] : "";
+    Append(option_line, my_string_equal(choice, opt->value) ? " *" : " ");
+    Append(option_line, choice);
+    if (j + 1 < opt->var_nb) Append(option_line, " ///");
+  }
+  Append(option_line, "\"");
+}
+
+void xboard_send_options(void) {
+  char *line = nullptr;
+  OptionStartIter(&Option);
+  while (const option_t *opt = OptionNext(&Option)) {
+    if (!Protocol.tune && (opt->mode & OPTION_XBOARD) == 0) continue;
+    format_xboard_option_line(&line, opt);
+    // Output cuts a message at its buffer size: a long line goes out in pieces.
+    size_t length = strlen(line);
+    for (size_t at = 0; at < length; at += OUTPUT_MAX - 1)
+      Output("%.*s", static_cast<int>(std::min<size_t>(length - at, OUTPUT_MAX - 1)), line + at);
+    Output("\n");
+  }
+  my_string_clear(&line);
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------
+
+const command_t commands[] = {
+    {"?", cmd_movenow},
+    {"accepted", cmd_accepted},
+    {"analyze", cmd_analyze},
+    {"bench", cmd_bench},
+    {"bk", cmd_bk},
+    {"book", cmd_book},
+    {"computer", cmd_computer},
+    {"draw", cmd_draw},
+    {"dump", cmd_dump},
+    {"easy", cmd_easy},
+    {"edit", cmd_edit},
+    {"egtpath", cmd_egtpath},
+    {"epdload", cmd_load},
+    {"epdsave", cmd_save},
+    {"exit", cmd_exit},
+    {"force", cmd_force},
+    {"go", cmd_go},
+    {"hard", cmd_hard},
+    {"hash", cmd_hash},
+    {"hashsize", cmd_hashsize},
+    {"help", cmd_help},
+    {"hint", cmd_hint},
+    {"level", cmd_level},
+    {"list", cmd_list},
+    {"load", cmd_load},
+    {"manual", cmd_manual},
+    {"memory", cmd_memory},
+    {"name", cmd_name},
+    {"new", cmd_new},
+    {"nopost", cmd_nopost},
+    {"nps", cmd_nps},
+    {"null", cmd_null},
+    {"option", cmd_option},
+    {"otim", cmd_otim},
+    {"playother", cmd_playother},
+    {"pgnload", cmd_pgnload},
+    {"perft", cmd_perft},
+    {"perftdiv", cmd_perftdiv},
+    {"perftmc", cmd_perftmc},
+    {"pgnsave", cmd_pgnsave},
+    {"ping", cmd_ping},
+    {"post", cmd_post},
+    {"protover", cmd_protover},
+    {"quit", cmd_quit},
+    {"random", cmd_random},
+    {"rating", cmd_rating},
+    {"rejected", cmd_rejected},
+    {"remove", cmd_remove},
+    {"result", cmd_result},
+    {"save", cmd_save},
+    {"sd", cmd_sd},
+    {"setboard", cmd_setboard},
+    {"show", cmd_show},
+    {"solve", cmd_solve},
+    {"solveepd", cmd_solve},
+    {"solvests", cmd_solvests},
+    {"st", cmd_st},
+    {"stop", cmd_movenow},
+    {"test", cmd_test},
+    {"time", cmd_time},
+    {"undo", cmd_undo},
+    {"usage", cmd_usage},
+    {"variant", cmd_variant},
+    {"version", cmd_version},
+    {"xboard", cmd_xboard},
+    {nullptr, nullptr},
+};
+static_assert(sizeof commands / sizeof commands[0] == COMMAND_COUNT + 1);
+
+const char *const helpstr[] = {
+    "stop",
+    " move now",
+    "?",
+    " move now",
+    "+",
+    " display current line during thinking",
+    ".",
+    " diplay current move with time and nodecount during thinking",
+    "quit",
+    " quit the program.",
+    "exit",
+    " In analysis mode this stops analysis, otherwise it quits the program.",
+    "help",
+    " Produces a help blurb corresponding to this list of commands.",
+    "book",
+    " add - adds a pgn-file (1st argument) to a qelchess (.dat) book (2nd argument)",
+    " convert - convert a qelchess (.dat) book (1st argument) to a polyglot (.bin) book (2nd argument)",
+    " on - enables use of the book",
+    " off - disables the use of the book",
+    " best - play the best move from the book",
+    " random - play a move from the book with probability given by its weight",
+    "dump",
+    " on - start dumping tree",
+    " off - stop dumping tree",
+    "variant",
+    " normal - play normal chess",
+    " fischerandom - play Fischer Random Chess",
+    "version",
+    " prints out the version of this program",
+    "pgnsave FILENAME",
+    " saves the game so far to the file from memory",
+    "pgnload FILENAME",
+    " loads the game in the file into memory",
+    "perft DEPTH",
+    " computes the number of positions with given depth",
+    "perftdiv DEPTH",
+    " computes the perft values of the moves in this position",
+    "perftmc DEPTH",
+    " estimates the number of positions with given depth using Monte Carlo sampling",
+    "force",
+    "manual",
+    " Makes the program stop moving. You may now enter moves",
+    " to reach some position in the future.",
+    " ",
+    "go",
+    " Computer takes whichever side is on move and begins its",
+    " thinking immediately",
+    "post",
+    " Arranges for verbose thinking output showing variation, score,",
+    " time, depth, etc.",
+    "nopost",
+    " Turns off verbose thinking output",
+    "name NAME",
+    " Lets you input your name. Also writes the log.nnn and a",
+    " corresponding game.nnn file. For details please see",
+    " auxillary file format sections.",
+    "result",
+    " Mostly used by Internet Chess server.",
+    " add time to the clock with level or time in that case.",
+    "rating COMPUTERRATING OPPONENTRATING",
+    " Inputs the estimated rating for computer and for its opponent",
+    "new",
+    " Sets up new game (i.e. positions in original positions)",
+    "time",
+    " Inputs time left in game for computer in hundredths of a second.",
+    " Mostly used by Internet Chess server.",
+    "hash",
+    " on - enables using the memory hash table to speed search",
+    " off - disables the memory hash table",
+    "hashsize N",
+    " Sets the hash table to permit storage of N positions",
+    "memory N",
+    " Sets the amount of memory used in MegaBytes.",
+    "egtpath PATH",
+    " Sets the Gaviota Table Bases search path",
+    "nps N",
+    " Sets the node rate (currently not working).",
+    "option NAME [= VALUE]",
+    " If VALUE is not present pushes the button NAME",
+    " Otherwise sets option NAME equal to VALUE",
+    "null",
+    " on - enables using the null move heuristic to speed search",
+    " off - disables using the null move heuristic",
+    "playother",
+    " Leave force mode and play other side.",
+    "xboard",
+    " on - enables use of xboard/winboard",
+    " off - disables use of xboard/winboard",
+    "level MOVES MINUTES:SECONDS INCREMENT",
+    " Sets time control to be MOVES in MINUTES:SECONDS with each move giving",
+    " an INCREMENT (in seconds, i.e. Fischer-style clock).",
+    "load",
+    "epdload",
+    " Loads a position in EPD format from disk into memory.",
+    "save",
+    "epdsave",
+    " Saves game position into EPD format from memory to disk.",
+    "sd N",
+    " Sets the program to look N ply (half-moves) deep for every",
+    " search it performs. If there is a checkmate or other condition",
+    " that does not allow that depth, then it will not be ",
+    "solve FILENAME",
+    "solveepd FILENAME",
+    " Solves the positions in FILENAME",
+    "solvests FILENAME",
+    " Solves the STS suite (taking into account the scores in c0)",
+    "remove",
+    " Backs up two moves in game history",
+    "undo",
+    " Backs up one move in game history",
+    "usage",
+    " Display command line syntax",
+    "show",
+    " board - displays the current board",
+    " time - displays the time settings",
+    " moves - shows all moves using one call to routine",
+    " escape - shows moves that escape from check using one call to routine",
+    " noncapture - shows non-capture moves",
+    " quietchecks - shows non-capturing, not discovered checks",
+    " capture - shows capture moves",
+    " eval [or score] - shows the evaluation per piece and overall; alpha beta may be given as arguments",
+    " game - shows moves in game history",
+    " pin - shows pinned pieces",
+    " pawns - shows pawns with special features",
+    " pst - print pst tables",
+    " hash - shows current hash table entry",
+    " quiesce - shows quiescent evaluation of current position; alpha beta may be given as arguments",
+    "test",
+    " movelist - reads in an epd file and shows legal moves for its entries",
+    " capture - reads in an epd file and shows legal captures for its entries",
+    " movegenspeed - tests speed of move generator",
+    " capturespeed - tests speed of capture move generator",
+    " eval - reads in an epd file and shows evaluation for its entries",
+    " evalspeed tests speed of the evaluator",
+    "bk",
+    " show moves from opening book.",
+    "bench",
+    " compute NPS.",
+    nullptr,
+};

@@ -1,0 +1,204 @@
+#include "frontend/diag.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "board/attack.h"
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "board/genmove.h"
+#include "board/movelist.h"
+#include "board/perft.h"
+#include "eval/hung.h"
+#include "eval/pin.h"
+#include "eval/pst.h"
+#include "search/ttable.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+#include "shell/timer.h"
+#include "shell/util.h"
+
+#if __has_include("record/pgn.h")
+#define QEL_HAVE_GAME_WRITER 1
+#endif
+
+namespace {
+
+void CurrentBoard(board_t *board) { BoardFromGame(board, &Protocol.game, -2); }
+
+// The hash notice of "perft"/"perftdiv"; clears the table when it is used. 1 when hashing.
+int PerftHashSetup() {
+  if (OptionGetBool(&Option, "UseTT")) {
+    Output("Using %dMb of hash. \"hash off\" to disable. \"memory xxx\" to set other values.\n",
+           static_cast<int>(TTableGetSizeMb(&TTable)));
+    TTableZero(&TTable);
+    return 1;
+  }
+  Output("Hash disabled. \"hash on\" to enable.\n");
+  return 0;
+}
+
+// Prints a move list of "show" and its size. Until move ordering scores the
+// lists, every entry carries the "no score" mark and prints as a bare move.
+void ShowList(const board_t *board, movelist_t *movelist) {
+  for (int i = 0; i < movelist->gencnt; i++) movelist->moves[i].score = 100000;
+  MoveListShow(board, movelist);
+  Output("No. of moves generated = %ld\n", static_cast<long>(movelist->gencnt));
+}
+
+// "show pst P C S": piece letter, colour letter (b black, else white), stage 0 or 1.
+void ShowPst(const char *rest) {
+  char words[3][16];
+  int n = 0;
+  const char *p = rest;
+  while (n < 3) {
+    while (*p == ' ' || *p == ',' || *p == '\t') p++;
+    if (*p == '\0') break;
+    size_t len = 0;
+    while (p[len] && p[len] != ' ' && p[len] != ',' && p[len] != '\t') len++;
+    if (len >= sizeof words[0]) return;
+    memcpy(words[n], p, len);
+    words[n][len] = '\0';
+    p += len;
+    n++;
+  }
+  if (n < 3 || words[0][1] != '\0') return;
+  static const char kinds[] = "pnbrqk";
+  const char *kind = strchr(kinds, tolower(static_cast<unsigned char>(words[0][0])));
+  if (kind == nullptr || words[0][0] == '\0') return;
+  int color = (words[1][0] == 'b') ? 1 : 0;
+  int64_t stage = -1;
+  if (!StrToInt64Exact(words[2], &stage) || (stage != 0 && stage != 1)) return;
+  PSTShow(static_cast<int>(kind - kinds) + 1, color, static_cast<int>(stage));
+}
+
+}  // namespace
+
+void online_update(double data, uint64_t *n, double *mean, double *M2) {
+  *n += 1;
+  double delta = data - *mean;
+  *mean += delta / static_cast<double>(*n);
+  *M2 += (data - *mean) * delta;
+}
+
+void cmd_perft(void) {
+  int depth = StrToIntSat(token[1]);
+  timer__t timer;
+  TimerStart(&timer);
+  int hash = PerftHashSetup();
+  board_t board;
+  CurrentBoard(&board);
+  uint64_t nodes = 0;
+  uint64_t count = Perft(&board, depth, &nodes, hash);
+  double elapsed = TimerElapsed(&timer);
+  // A count too quick to be timed has no rate.
+  double rate = elapsed > 0.0 ? static_cast<double>(nodes) / elapsed : 0.0;
+  if (rate > 2147483647.0) rate = 2147483647.0;
+  Output("Perft(%d)=%" PRIu64 " time=%.2fs nps=%d\n", depth, count, elapsed, static_cast<int>(rate));
+}
+
+void cmd_perftdiv(void) {
+  int depth = StrToIntSat(token[1]);
+  int hash = PerftHashSetup();
+  board_t board;
+  CurrentBoard(&board);
+  movelist_t movelist;
+  // Counts below a move can exceed the 32-bit score: they are shown from the 64-bit copies.
+  uint64_t counts[MAXMOVES];
+  PerftDiv(&board, &movelist, depth, hash, counts);
+  PerftDivShow(&board, &movelist, counts);
+}
+
+void cmd_perftmc(void) {
+  timer__t timer;
+  TimerStart(&timer);
+  board_t board;
+  CurrentBoard(&board);
+  int depth = StrToIntSat(token[1]);
+  // Sampling runs until the next line arrives, so this line is let go now.
+  InputWakeup();
+  uint64_t n = 0, nodes = 0;
+  double mean = 0.0, M2 = 0.0;
+  double last_report = 0.0;
+  for (;;) {
+    double sample = PerftMCUniformOnce(&board, 4, depth, &nodes);
+    if (InputLook() != nullptr) {
+      Output("Interrupted!\n");
+      return;
+    }
+    online_update(sample, &n, &mean, &M2);
+    double now = TimerElapsed(&timer);
+    if (n > 1 && now - last_report >= 1.0) {
+      last_report = now;
+      double sd = sqrt(M2 / (static_cast<double>(n) * static_cast<double>(n - 1)));
+      Output("m=%e sd=%e ci(99%%)=[%e,%e] n=%d sdn=%e t=%.2fs\n", mean, sd, mean - 2.576 * sd,
+             mean + 2.576 * sd, static_cast<int>(static_cast<uint32_t>(nodes)),
+             sd * sqrt(static_cast<double>(nodes)), now);
+    }
+  }
+}
+
+void cmd_show(void) {
+  board_t board;
+  CurrentBoard(&board);
+  const char *arg = token[1];
+  movelist_t movelist;
+  // The lists come in generator order; the search's root and capture ordering
+  // (SortRoot, SortCaptures) will arrange them once move ordering exists.
+  if (tokeneq(arg, "board")) {
+    BoardShow(&board);
+  } else if (tokeneq(arg, "rating")) {
+    int white = Protocol.game.white_rating, black = Protocol.game.black_rating;
+    int mine = Protocol.computer == 0 ? white : black;
+    int theirs = Protocol.computer == 0 ? black : white;
+    Output("My rating = %d\n", mine);
+    Output("Opponent rating = %d\n", theirs);
+  } else if (tokeneq(arg, "moves")) {
+    GenMoves(&board, &movelist);
+    ShowList(&board, &movelist);
+  } else if (tokeneq(arg, "escape")) {
+    GenPseudoCheckEscapes(&board, &movelist);
+    ShowList(&board, &movelist);
+  } else if (tokeneq(arg, "noncapture")) {
+    GenPseudoNonCaptures(&board, &movelist);
+    MoveListFilter(&board, &movelist);
+    ShowList(&board, &movelist);
+  } else if (tokeneq(arg, "capture")) {
+    GenPseudoCaptures(&board, &movelist);
+    MoveListFilter(&board, &movelist);
+    ShowList(&board, &movelist);
+  } else if (tokeneq(arg, "quietchecks")) {
+    GenPseudoQuietChecks(&board, &movelist);
+    MoveListFilter(&board, &movelist);
+    ShowList(&board, &movelist);
+  } else if (tokeneq(arg, "hung")) {
+    attack_t attack;
+    AttackGen(&board, &attack);
+    Output("White: \n");
+    BitBoardShow(HungGen(&board, &attack, 0));
+    Output("Black: \n");
+    BitBoardShow(HungGen(&board, &attack, 1));
+  } else if (tokeneq(arg, "game")) {
+#ifdef QEL_HAVE_GAME_WRITER
+    GameShow(&Protocol.game);
+#endif
+  } else if (tokeneq(arg, "hash")) {
+    TTShow(&TTable, &board);
+  } else if (tokeneq(arg, "pin")) {
+    attack_t attack;
+    AttackGen(&board, &attack);
+    BitBoardShow(PinsFind(&board, &attack));
+  } else if (tokeneq(arg, "pst")) {
+    const char *rest = arg;
+    while (*rest == ' ') rest++;
+    ShowPst(rest + 3);
+  }
+  // "eval"/"score", "pawns" and "quiesce" join with the positional evaluation
+  // and the quiescence search; "time" and unknown words print nothing.
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Diagnostic commands of the console dialect: they look into the engine on the
+// current position of the game and leave the game unchanged.
+#include <cstdint>
+
+// "show": board, rating, move lists, hung and pinned pieces, game, hash entry,
+// piece-square tables and, with the evaluation, its breakdown.
+void cmd_show(void);
+// "perft N": the exact count of the legal move tree to depth N, timed.
+void cmd_perft(void);
+// "perftdiv N": the count below each legal move.
+void cmd_perftdiv(void);
+// "perftmc N": a Monte Carlo estimate, refined until the next input line arrives.
+void cmd_perftmc(void);
+
+// One step of Welford's running mean and sum of squared deviations.
+void online_update(double data, uint64_t *n, double *mean, double *M2);
