@@ -1,12 +1,104 @@
 #include "record/game.h"
 
-#include <cstring>
+#include <strings.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "board/board.h"
+#include "board/move.h"
+#include "board/notation.h"
 #include "shell/log.h"
+#include "shell/protocol.h"
 
 namespace {
-constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Move text lines are broken before they pass this many characters.
+constexpr size_t LINE_LIMIT = 80;
+
+void AppendTag(std::string &out, const char *name, const char *value) {
+  out += '[';
+  out += name;
+  out += " \"";
+  out += value ? value : "";
+  out += "\"]\n";
 }
+
+// Whether one of the tag lines in text is a SetUp tag.
+bool HasSetUpTag(const char *text) {
+  if (text == nullptr) return false;
+  for (const char *line = text; *line;) {
+    if (strncasecmp(line, "[SetUp", 6) == 0) {
+      const char c = line[6];
+      if (c == ' ' || c == '\t' || c == '"' || c == ']') return true;
+    }
+    const char *end = strchr(line, '\n');
+    if (end == nullptr) break;
+    line = end + 1;
+  }
+  return false;
+}
+
+const char *ResultToken(int result) {
+  switch (result) {
+    case 1: return "1-0";
+    case 2: return "0-1";
+    case 3: return "1/2-1/2";
+    case 4: return "*";
+    default: return nullptr;
+  }
+}
+
+// Splits the text of the "result" command into its result token and the
+// comment around it. The comment comes back without braces so that it can be
+// written as one brace comment that reads back.
+void SplitResultText(const char *text, const char **token, std::string *comment) {
+  static constexpr const char *kTokens[] = {"1-0", "0-1", "1/2-1/2", "*"};
+  while (*text == ' ' || *text == '\t') text++;
+  *token = nullptr;
+  for (const char *t : kTokens) {
+    const size_t n = strlen(t);
+    if (strncmp(text, t, n) == 0) {
+      const char c = text[n];
+      if (c == '\0' || c == ' ' || c == '\t' || c == '{' || c == '\r' || c == '\n') {
+        *token = t;
+        text += n;
+        break;
+      }
+    }
+  }
+  comment->clear();
+  for (const char *p = text; *p; p++) {
+    const char c = *p;
+    if (c == '{' || c == '}') continue;
+    // A line break inside a comment is harmless, but a CR would make the output mixed.
+    comment->push_back(c == '\r' || c == '\n' ? ' ' : c);
+  }
+  const size_t first = comment->find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    comment->clear();
+    return;
+  }
+  const size_t last = comment->find_last_not_of(" \t");
+  *comment = comment->substr(first, last - first + 1);
+}
+
+// Breaks a move-text line that has grown past the limit at its last blank
+// within the first 80 characters; the text after the blank starts the next line.
+void WrapLine(std::string &out, std::string &line) {
+  while (line.size() > LINE_LIMIT) {
+    size_t cut = line.rfind(' ', LINE_LIMIT - 1);
+    if (cut == std::string::npos || cut == 0) return;  // one unbreakable word: leave it long
+    out.append(line, 0, cut);
+    out += '\n';
+    line.erase(0, cut + 1);
+  }
+}
+
+}  // namespace
 
 void GameInit(game_t *game) {
   // The texts hold nothing yet: set them null without freeing.
@@ -15,7 +107,7 @@ void GameInit(game_t *game) {
 }
 
 void GameNew(game_t *game) {
-  my_string_set(&game->InitialFen, START_FEN);
+  my_string_set(&game->InitialFen, GAME_START_FEN);
   game->InitialGameCnt = game->RealGameCnt = 0;
   game->white_rating = game->black_rating = 0;
   game->result = 4;
@@ -26,11 +118,176 @@ void GameNew(game_t *game) {
   my_string_clear(&game->round);
   my_string_clear(&game->white_name);
   my_string_clear(&game->black_name);
+  my_string_clear(&game->white_title);
+  my_string_clear(&game->black_title);
   my_string_clear(&game->initial_comments);
   my_string_clear(&game->othertags);
+  // Comments belong to the game they were read with; a record that reads
+  // thousands of games must not collect them.
+  for (GameRec &rec : game->boards)
+    if (rec.comments != nullptr) my_string_clear(&rec.comments);
   char host[256];
   my_machine(host, sizeof host);
   my_string_set(&game->event, "Computer Chess Game");
   my_string_set(&game->site, host);
   my_string_set(&game->round, "*");
+}
+
+int GameCheckFen(const game_t *game, const char *fen) {
+  board_t board;
+  if (fen == nullptr || BoardFromFen(&board, fen, game->variant == 1) != FEN_SUCCESS) return GAME_SETUP_BAD_FEN;
+  if (BoardCheckPlayable(&board) != PLAYABLE_OK) return GAME_SETUP_UNPLAYABLE;
+  return GAME_SETUP_OK;
+}
+
+int GameSetBoard(game_t *game, const char *fen) {
+  board_t board;
+  const int code = fen ? BoardFromFen(&board, fen, game->variant == 1) : FEN_ERROR;
+  if (code != FEN_SUCCESS) {
+    Output("Internal error: %d\n", code);
+    return GAME_SETUP_BAD_FEN;
+  }
+  // The search and move generator assume one king each and a legal side to move.
+  const int reason = BoardCheckPlayable(&board);
+  if (reason != PLAYABLE_OK) {
+    Output("Illegal position: %s\n", BoardPlayableText(reason));
+    return GAME_SETUP_UNPLAYABLE;
+  }
+  char text[FEN_SIZE];
+  BoardToFen(&board, text, sizeof text);
+  my_string_set(&game->InitialFen, text);
+  game->InitialGameCnt = game->RealGameCnt = board.GameCnt;
+  return GAME_SETUP_OK;
+}
+
+int GameAddMove(game_t *game, int move, float et) {
+  const int n = GameLength(game);
+  if (n < 0 || n >= GAME_MAX_PLY) return 0;
+  game->boards[n].move = move;
+  game->boards[n].et = et;
+  game->RealGameCnt++;
+  return 1;
+}
+
+char *GameToString(const game_t *game) {
+  std::string out;
+  AppendTag(out, "Event", game->event);
+  AppendTag(out, "Site", game->site);
+  if (game->date) {
+    AppendTag(out, "Date", game->date);
+  } else {
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char date[64];
+    snprintf(date, sizeof date, "%4d.%02d.%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    AppendTag(out, "Date", date);
+  }
+  AppendTag(out, "Round", game->round);
+  const char *opponent = Protocol.name ? Protocol.name : "";
+  AppendTag(out, "White", game->white_name ? game->white_name : Protocol.computer == 0 ? Protocol.progname : opponent);
+  AppendTag(out, "Black", game->black_name ? game->black_name : Protocol.computer == 1 ? Protocol.progname : opponent);
+  char number[32];
+  if (game->white_rating != 0) {
+    snprintf(number, sizeof number, "%d", game->white_rating);
+    AppendTag(out, "WhiteELO", number);
+  }
+  if (game->black_rating != 0) {
+    snprintf(number, sizeof number, "%d", game->black_rating);
+    AppendTag(out, "BlackELO", number);
+  }
+  if (game->white_title) AppendTag(out, "WhiteTitle", game->white_title);
+  if (game->black_title) AppendTag(out, "BlackTitle", game->black_title);
+  if (const char *token = ResultToken(game->result)) AppendTag(out, "Result", token);
+  if (game->variant == 1) AppendTag(out, "Variant", "fischerandom");
+
+  // A game from a set-up position can only be read back with its start position.
+  const char *fen = game->InitialFen ? game->InitialFen : GAME_START_FEN;
+  if (strcmp(fen, GAME_START_FEN) != 0) {
+    if (!HasSetUpTag(game->othertags)) AppendTag(out, "SetUp", "1");
+    AppendTag(out, "FEN", fen);
+  }
+  if (game->othertags) out += game->othertags;
+  out += '\n';
+
+  if (game->initial_comments) {
+    const char *c = game->initial_comments;
+    out += '\n';
+    out += c;
+    out += '\n';
+    const size_t n = strlen(c);
+    if (n > 0 && c[n - 1] != '\n') out += '\n';
+  }
+
+  board_t board;
+  std::string line;
+  if (BoardFromFen(&board, fen, game->variant == 1) == FEN_SUCCESS) {
+    int last = game->RealGameCnt;
+    if (last - game->InitialGameCnt > GAME_MAX_PLY) last = game->InitialGameCnt + GAME_MAX_PLY;
+    for (int i = game->InitialGameCnt; i < last; i++) {
+      const int move = game->boards[i - game->InitialGameCnt].move;
+      // A word that is no move here would corrupt the scratch position.
+      if (!MoveIsPseudoLegal(&board, move)) break;
+      if (i % 2 == 0) {
+        snprintf(number, sizeof number, "%d. ", i / 2 + 1);
+        line += number;
+      }
+      char san[SAN_SIZE];
+      MoveToSAN(&board, move, san);
+      line += san;
+      line += ' ';
+      MoveMake(&board, move);
+      WrapLine(out, line);
+    }
+  }
+  out += line;
+
+  const char *token = ResultToken(game->result);
+  std::string comment;
+  if (game->result_str) {
+    const char *own = nullptr;
+    SplitResultText(game->result_str, &own, &comment);
+    if (own) token = own;
+  }
+  // The result token must stay the last word of the game.
+  if (!comment.empty()) {
+    out += '{';
+    out += comment;
+    out += '}';
+    if (token) out += ' ';
+  }
+  if (token) out += token;
+  out += "\n\n";
+
+  char *text = static_cast<char *>(malloc(out.size() + 1));
+  if (text == nullptr) abort();
+  memcpy(text, out.c_str(), out.size() + 1);
+  return text;
+}
+
+void GameSave(const game_t *game, const char *file) {
+  FILE *fp = file ? fopen(file, "a") : nullptr;
+  if (fp == nullptr) {
+    Output("Cannot write to file %s\n", file ? file : "");
+    return;
+  }
+  char *text = GameToString(game);
+  fputs(text, fp);
+  free(text);
+  fclose(fp);
+}
+
+void GameShow(const game_t *game) {
+  char *text = GameToString(game);
+  // Output formats at most OUTPUT_MAX characters at a time: send the text in pieces.
+  const size_t n = strlen(text);
+  constexpr size_t kPiece = 2048;
+  for (size_t i = 0; i < n; i += kPiece) {
+    char piece[kPiece + 1];
+    const size_t len = n - i < kPiece ? n - i : kPiece;
+    memcpy(piece, text + i, len);
+    piece[len] = '\0';
+    Output("%s", piece);
+  }
+  free(text);
 }

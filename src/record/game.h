@@ -1,5 +1,6 @@
 #pragma once
-// The game record: initial position, moves with thinking times, PGN tags and result.
+// The game record: initial position, moves with thinking times, PGN tags and
+// result, and the PGN text written for it.
 
 constexpr int GAME_MAX_PLY = 1200;
 
@@ -32,7 +33,35 @@ struct game_t {
   GameRec boards[GAME_MAX_PLY];
 };
 
+// The standard start position as the record stores it.
+inline constexpr const char *GAME_START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Results of GameSetBoard and GameCheckFen.
+enum {
+  GAME_SETUP_OK = 0,
+  GAME_SETUP_BAD_FEN = 1,    // the text is no FEN
+  GAME_SETUP_UNPLAYABLE = 2  // a position no game can be played from (see BoardCheckPlayable)
+};
+
 // First initialisation of a record whose texts hold nothing yet.
 void GameInit(game_t *game);
-// A new game from the standard position with default tags.
+// A new game from the standard position with default tags; per-move comments
+// and the players' names and titles are cleared.
 void GameNew(game_t *game);
+// Whether fen would be accepted by GameSetBoard (GAME_SETUP_...); prints nothing.
+int GameCheckFen(const game_t *game, const char *fen);
+// Restarts the game from a FEN position with no moves; tags and result stay.
+// A rejected text prints "Internal error: %d\n", an unplayable position
+// "Illegal position: %s\n"; the record is then unchanged. Returns GAME_SETUP_...
+int GameSetBoard(game_t *game, const char *fen);
+// Number of plies the record holds.
+inline int GameLength(const game_t *game) { return game->RealGameCnt - game->InitialGameCnt; }
+// Appends a move played in the record's last position: 1, or 0 when the record
+// is full (nothing is written then).
+int GameAddMove(game_t *game, int move, float et = 0.0f);
+// The game as PGN text (malloc'ed; the caller frees it with free()).
+char *GameToString(const game_t *game);
+// Appends the game as PGN to a file; "Cannot write to file %s\n" when it cannot be opened.
+void GameSave(const game_t *game, const char *file);
+// Prints the game as PGN.
+void GameShow(const game_t *game);

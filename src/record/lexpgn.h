@@ -1,0 +1,54 @@
+#pragma once
+// The PGN tokenizer: a single pass over a PGN file that reads one game per
+// call into a game record. Its lexical state (normal, tag name, tag separator,
+// tag value, after value, comment, variation), read position and buffered
+// input survive from one call to the next, so that reading resumes right
+// after the text where the last call stopped.
+#include <cstdio>
+
+struct game_t;
+
+// Which known tag the value being read belongs to.
+enum tagtype {
+  NO_TAG = 0,
+  EVENT_TAG,
+  SITE_TAG,
+  DATE_TAG,
+  ROUND_TAG,
+  WHITE_TAG,
+  BLACK_TAG,
+  RESULT_TAG,
+  WHITE_ELO_TAG,
+  BLACK_ELO_TAG,
+  WHITETITLE_TAG,
+  BLACKTITLE_TAG,
+  FEN_TAG,
+  OTHER_TAG
+};
+
+// Longest name of an other tag.
+inline constexpr int PGN_TAGNAME_MAX = 78;
+// Longest FEN tag value; every FEN the board writes fits.
+inline constexpr int PGN_FEN_MAX = 127;
+
+// The tokenizer state of one open file; opaque to its users.
+struct pgn_scanner_t;
+
+// Results of PGNScanGame.
+enum {
+  PGN_SCAN_GAME = 0,   // a complete game was read
+  PGN_SCAN_ERROR = 1,  // an error, or the input ended inside a game
+  PGN_SCAN_END = 2     // nothing left
+};
+
+// A new scanner in the normal state, reading nothing yet.
+pgn_scanner_t *PGNScannerCreate();
+void PGNScannerDestroy(pgn_scanner_t *scanner);
+// Makes the scanner read from fp (not owned) from its current position.
+void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp);
+
+// Reads one game into game, which the caller has reset with GameNew: checks
+// every move against the position reached so far, keeps the known tags, and
+// gathers other tags, comments and variations as text. Prints a message for
+// every error. Returns PGN_SCAN_...
+int PGNScanGame(pgn_scanner_t *scanner, game_t *game);

@@ -1,0 +1,55 @@
+#include "record/pgn.h"
+
+#include <cstdio>
+
+#include "record/game.h"
+#include "shell/log.h"
+#include "shell/protocol.h"
+
+pgn_iter_t PGNIter;
+
+void PGNIterInit(pgn_iter_t *iter) {
+  iter->fp = nullptr;
+  iter->scanner = nullptr;
+}
+
+int PGNIterStart(pgn_iter_t *iter, const char *file) {
+  PGNIterClose(iter);
+  if (iter->scanner) {
+    PGNScannerDestroy(iter->scanner);
+    iter->scanner = nullptr;
+  }
+  pgn_scanner_t *scanner = PGNScannerCreate();
+  FILE *fp = file ? fopen(file, "r") : nullptr;
+  if (fp == nullptr) {
+    PGNScannerDestroy(scanner);
+    return 0;
+  }
+  PGNScannerSetInput(scanner, fp);
+  iter->fp = fp;
+  iter->scanner = scanner;
+  return 1;
+}
+
+int PGNIterNext(pgn_iter_t *iter, game_t *game) {
+  if (iter->fp == nullptr || iter->scanner == nullptr) return 0;
+  GameNew(game);
+  // A loaded game is looked at, not played on at once.
+  ProtocolClearFlag(&Protocol, MANUAL);
+  ProtocolClearFlag(&Protocol, THINK);
+  switch (PGNScanGame(iter->scanner, game)) {
+    case PGN_SCAN_END: return 0;
+    case PGN_SCAN_ERROR: Log("Game has errors.\n"); return 1;
+    default: return 1;
+  }
+}
+
+void PGNIterClose(pgn_iter_t *iter) {
+  if (iter->fp == nullptr) return;
+  fclose(iter->fp);
+  iter->fp = nullptr;
+  if (iter->scanner) {
+    PGNScannerDestroy(iter->scanner);
+    iter->scanner = nullptr;
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Reading games from PGN files, one game per call.
+#include <cstdio>
+
+#include "record/lexpgn.h"
+
+struct game_t;
+
+// An open PGN file.
+struct pgn_iter_t {
+  FILE *fp;                  // null when no file is open
+  pgn_scanner_t *scanner;    // tokenizer state of the open file
+};
+
+// The iterator of "pgnload".
+extern pgn_iter_t PGNIter;
+
+// Marks the iterator as holding no file.
+void PGNIterInit(pgn_iter_t *iter);
+// Closes any open file and opens file for reading: 1 opened, 0 not.
+int PGNIterStart(pgn_iter_t *iter, const char *file);
+// Reads the next game into game (reset with GameNew first): 1 when a game was
+// read (one with errors included; "Game has errors." is then logged), 0 when
+// no file is open or no game is left.
+int PGNIterNext(pgn_iter_t *iter, game_t *game);
+// Closes the file, if one is open.
+void PGNIterClose(pgn_iter_t *iter);
