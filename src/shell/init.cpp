@@ -11,9 +11,12 @@
 #include "board/hash.h"
 #include "board/magic.h"
 #include "frontend/mainloop.h"
+#include "record/pgn.h"
+#include "eval/etable.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pst.h"
+#include "eval/ptable.h"
 #include "shell/ini.h"
 #include "shell/input.h"
 #include "shell/log.h"
@@ -22,6 +25,7 @@
 #include "shell/random.h"
 #include "shell/util.h"
 #include "search/ttable.h"
+#include "suite/epd.h"
 
 namespace {
 
@@ -161,10 +165,15 @@ void Initialize(int console, int input) {
   TTableInit(&TTable);
   TTableSetSizeMb(&TTable, static_cast<unsigned>(OptionGetInt(&Option, "Hash")));
 
-  // 10. PTableInit(&PTable); PTableSetSize(&PTable, 1024);
-  //     ETableInit(&ETable); ETableSetSize(&ETable, 1048576);
+  // 10. The pawn table and the evaluation cache.
+  PTableInit(&PTable);
+  PTableSetSize(&PTable, 1024);
+  ETableInit(&ETable);
+  ETableSetSize(&ETable, 1048576);
 
-  // 11. EPDIterInit(&EPDIter); PGNIterInit(&PGNIter);
+  // 11. No EPD or PGN file is open yet.
+  EPDIterInit(&EPDIter);
+  PGNIterInit(&PGNIter);
 
   // 12. The reader thread starts here.
   if (input) InputInit();

@@ -6,6 +6,7 @@
 
 #include "eval/eval.h"
 #include "eval/pst.h"
+#include "eval/ptable.h"
 #include "shell/ini.h"
 #include "shell/log.h"
 #include "shell/util.h"
@@ -155,7 +156,7 @@ void ApplySideEffect(option_t *opt, const char *previous) {
   } else if (my_string_case_equal(name, "ClearHash")) {
     Log("Clearing transposition table\n");
     TTableZero(&TTable);
-    // PTableZero(&PTable);
+    PTableZero(&PTable);
   } else if (my_string_case_equal(name, "Hash")) {
     int64_t mb = StrToInt64Sat(value);
     if (mb <= 0 || MegabytesToBytes(mb) == 0) {

@@ -1,0 +1,75 @@
+#include "eval/etable.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "shell/log.h"
+
+etable_t ETable;
+
+namespace {
+
+// Number of binary digits of n (0 for 0).
+int BitLength(uint32_t n) {
+  int b = 0;
+  while (n) {
+    b++;
+    n >>= 1;
+  }
+  return b;
+}
+
+inline uint32_t KeyHigh(const board_t *board) { return static_cast<uint32_t>(board->HashKey >> 32); }
+
+}  // namespace
+
+void ETableInit(etable_t *etable) { memset(etable, 0, sizeof *etable); }
+
+void ETableSetSize(etable_t *etable, int size) {
+  ETableClear(etable);
+  constexpr int kMinSlots = 1 << 20;
+  const uint32_t n = static_cast<uint32_t>(size < kMinSlots ? kMinSlots : size) / 2;
+  const uint32_t slots = 1u << BitLength(n);
+  etable->EHashMask = slots - 1;
+  etable->Size = slots;
+  etable->Slot = static_cast<etable_slot_t *>(malloc(static_cast<size_t>(slots) * sizeof(etable_slot_t)));
+  if (etable->Slot == nullptr) {
+    OutputConsole("Not enough memory for eval cache, goodbye.\n");
+    exit(1);
+  }
+  ETableZero(etable);
+  const uint64_t bytes = static_cast<uint64_t>(slots) * sizeof(etable_slot_t);
+  OutputConsole("Eval cache table: Entries=%" PRIu32 "K Size=%" PRIu64 "K\n", slots / 1024, bytes / 1024);
+}
+
+void ETableClear(etable_t *etable) {
+  free(etable->Slot);
+  etable->Slot = nullptr;
+}
+
+void ETableZero(etable_t *etable) {
+  if (etable->Slot) memset(etable->Slot, 0, static_cast<size_t>(etable->Size) * sizeof(etable_slot_t));
+}
+
+etable_slot_t *ETableGet(etable_t *etable, const board_t *board) {
+  etable_slot_t *slot = &etable->Slot[etable->EHashMask & static_cast<uint32_t>(board->HashKey)];
+  etable->TotalEvalHashCnt++;
+  if (slot->ekey == KeyHigh(board)) etable->GoodEvalHashCnt++;
+  return slot;
+}
+
+void ETableStore(etable_slot_t *slot, const board_t *board, int score, int flags) {
+  slot->ekey = KeyHigh(board);
+  slot->score = static_cast<int16_t>(score);
+  slot->flags = static_cast<int16_t>(flags);
+}
+
+void ETableStatsShow(const etable_t *etable) {
+  // Before the first lookup there is no share to speak of: show 0%.
+  const double good = etable->TotalEvalHashCnt
+                          ? 100.0 * static_cast<double>(etable->GoodEvalHashCnt) / static_cast<double>(etable->TotalEvalHashCnt)
+                          : 0.0;
+  OutputConsole("EHash: Get=%" PRIu64 "k Good=%2.0f%%\n", etable->TotalEvalHashCnt / 1000, good);
+}

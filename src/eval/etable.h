@@ -1,0 +1,40 @@
+#pragma once
+// The evaluation cache: the result of Evaluate for whole positions, as an
+// exact score or a bound. Direct-mapped, replaced on every store.
+#include <cstdint>
+
+struct board_t;
+
+struct etable_slot_t {
+  uint32_t ekey;  // upper 32 bits of the board's HashKey
+  int16_t score;
+  int16_t flags;  // LOWERBOUND, UPPERBOUND or EXACTSCORE; 0 when never written
+};
+
+struct etable_t {
+  etable_slot_t *Slot;
+  uint64_t GoodEvalHashCnt;   // lookups that found the position's key (64-bit: never reset, never wraps)
+  uint64_t TotalEvalHashCnt;  // all lookups
+  uint32_t EHashMask;
+  uint32_t Size;              // slots
+};
+
+extern etable_t ETable;
+
+// No array, counters zero.
+void ETableInit(etable_t *etable);
+// Sizes the cache to size slots rounded down to a power of two, at least
+// 2^20, zeroed; prints the size (console runs). A failed allocation ends the
+// program with exit code 1.
+void ETableSetSize(etable_t *etable, int size);
+// Frees the array.
+void ETableClear(etable_t *etable);
+// Empties every slot.
+void ETableZero(etable_t *etable);
+// The position's slot, whether it holds the position or not. Counts the
+// lookup, and a hit when the key matches.
+etable_slot_t *ETableGet(etable_t *etable, const board_t *board);
+// Writes key, score and bound flag of the position into slot.
+void ETableStore(etable_slot_t *slot, const board_t *board, int score, int flags);
+// Prints the lookup count in thousands and the share of hits (console runs).
+void ETableStatsShow(const etable_t *etable);
