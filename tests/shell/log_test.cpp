@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +18,16 @@ std::vector<std::string> Lines(const std::string &text) {
   std::stringstream ss(text);
   for (std::string l; std::getline(ss, l);) lines.push_back(l);
   return lines;
+}
+
+// A log line starts with "%010ld.%06ld: "; returns what follows, or null without a stamp.
+const char *AfterStamp(const std::string &line) {
+  if (line.size() < 19) return nullptr;
+  for (int i = 0; i < 17; i++) {
+    if (i == 10 ? line[i] != '.' : !isdigit(static_cast<unsigned char>(line[i]))) return nullptr;
+  }
+  if (line[17] != ':' || line[18] != ' ') return nullptr;
+  return line.c_str() + 19;
 }
 
 }  // namespace
@@ -43,11 +53,10 @@ TEST_F(LogTest, EveryLineHasATimeStampAndItsTag) {
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "");  // every opening starts with an empty line
   const char *tags[] = {"DEBUG: trace 1", "OUT: move e2e4", "CONSOLE: board", "CONSOLE: second line"};
-  std::regex stamp("[0-9]{10}\\.[0-9]{6}: (.*)");
   for (int i = 0; i < 4; i++) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i + 1], m, stamp)) << lines[i + 1];
-    EXPECT_EQ(m[1], tags[i]);
+    const char *rest = AfterStamp(lines[i + 1]);
+    ASSERT_NE(rest, nullptr) << lines[i + 1];
+    EXPECT_STREQ(rest, tags[i]);
   }
 }
 
@@ -129,8 +138,15 @@ TEST_F(LogTest, TwoThreadsNeverInterleaveInsideAMessage) {
   c.join();
   auto lines = Lines(Read("t.log"));
   ASSERT_EQ(lines.size(), 901u);
-  std::regex whole("[0-9]{10}\\.[0-9]{6}: ((DEBUG|OTHER): (a{200}|b{200})|PEEK: line)");
-  for (size_t i = 1; i < lines.size(); i++) ASSERT_TRUE(std::regex_match(lines[i], whole)) << lines[i];
+  const std::string as(200, 'a'), bs(200, 'b');
+  const std::string whole[] = {"DEBUG: " + as, "DEBUG: " + bs, "OTHER: " + as, "OTHER: " + bs, "PEEK: line"};
+  for (size_t i = 1; i < lines.size(); i++) {
+    const char *rest = AfterStamp(lines[i]);
+    ASSERT_NE(rest, nullptr) << lines[i];
+    bool known = false;
+    for (const auto &w : whole) known |= (w == rest);
+    ASSERT_TRUE(known) << lines[i];
+  }
 }
 
 TEST_F(LogTest, DumpChannelHasNoStampsOrTags) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "shell/log.h"
@@ -41,11 +41,23 @@ TEST_F(ProtocolTest, OpponentNameComesFromLogname) {
 
 TEST_F(ProtocolTest, VersionStringNamesTheBuild) {
 #ifdef QEL_BUILD_32BIT
-  std::regex form("QEL Chess [0-9]+\\.[0-9]+\\.[0-9]+-32");
+  const std::string suffix = "-32";
 #else
-  std::regex form("QEL Chess [0-9]+\\.[0-9]+\\.[0-9]+-64");
+  const std::string suffix = "-64";
 #endif
-  EXPECT_TRUE(std::regex_match(Protocol.progname, form)) << Protocol.progname;
+  // "QEL Chess", a blank, three numbers joined by points, the build suffix.
+  std::string name = Protocol.progname;
+  ASSERT_EQ(name.rfind("QEL Chess ", 0), 0u) << name;
+  ASSERT_GT(name.size(), 10 + suffix.size());
+  EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix) << name;
+  std::string number = name.substr(10, name.size() - 10 - suffix.size());
+  int points = 0;
+  for (char c : number) {
+    if (c == '.') points++;
+    else EXPECT_TRUE(isdigit(static_cast<unsigned char>(c))) << name;
+  }
+  EXPECT_EQ(points, 2) << name;
+  EXPECT_FALSE(number.empty() || number.front() == '.' || number.back() == '.') << name;
 }
 
 TEST_F(ProtocolTest, FlagChangesAreLogged) {
