@@ -1,0 +1,255 @@
+// Command handlers driven with the words of a line, without the reader thread.
+#include "frontend/cmd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../shell/shell_fixture.h"
+#include "board/board.h"
+#include "board/move.h"
+#include "board/notation.h"
+#include "frontend/diag.h"
+#include "record/game.h"
+#include "shell/input.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+
+namespace {
+
+class CmdTest : public ShellTest {
+ protected:
+  // Executes one line as parse_input would, returning what it printed.
+  std::string Run(const std::string &line) {
+    line_.assign(line.begin(), line.end());
+    line_.push_back('\0');
+    input_cmd = line_.data();
+    split_input(input_cmd);
+    testing::internal::CaptureStdout();
+    const command_t *row = commands;
+    while (row->name && !tokeneq(token[0], row->name)) row++;
+    if (row->name)
+      row->method();
+    else
+      DoHumanMove();
+    return testing::internal::GetCapturedStdout();
+  }
+  std::vector<char> line_;
+};
+
+TEST_F(CmdTest, TableEndsAfterItsRowsAndFindsEachCommandByItsWord) {
+  int rows = 0;
+  while (commands[rows].name) rows++;
+  EXPECT_EQ(rows, COMMAND_COUNT);
+  // Every heading of the help names a command, or an input understood during a search.
+  for (int i = 0; helpstr[i]; i++) {
+    if (helpstr[i][0] == ' ') continue;
+    if (strchr("+.", helpstr[i][0]) && helpstr[i][1] == '\0') continue;
+    bool found = false;
+    for (int k = 0; commands[k].name && !found; k++) found = tokeneq(helpstr[i], commands[k].name);
+    EXPECT_TRUE(found) << helpstr[i];
+  }
+}
+
+TEST_F(CmdTest, OptionLinesForEveryType) {
+  option_t combo{};
+  combo.name = const_cast<char *>("Style");
+  combo.type = const_cast<char *>("combo");
+  combo.value = const_cast<char *>("Solid");
+  combo.var_nb = 3;
+  combo.var[0] = const_cast<char *>("Risky");
+  combo.var[1] = const_cast<char *>("Solid");
+  combo.var[2] = const_cast<char *>("Normal");
+  option_t slider{};
+  slider.name = const_cast<char *>("Aggression");
+  slider.type = const_cast<char *>("Slider");
+  slider.value = const_cast<char *>("7");
+  slider.min = const_cast<char *>("0");
+  slider.max = const_cast<char *>("10");
+  option_t check{};
+  check.name = const_cast<char *>("Ponder");
+  check.type = const_cast<char *>("check");
+  check.value = const_cast<char *>("TRUE");
+  option_t reset{};
+  reset.name = const_cast<char *>("Defaults");
+  reset.type = const_cast<char *>("Reset");
+  reset.value = const_cast<char *>("ignored");
+  struct {
+    const option_t *opt;
+    const char *line;
+  } cases[] = {
+      {&combo, "feature option=\"Style -combo Risky /// *Solid /// Normal\""},
+      {&slider, "feature option=\"Aggression -Slider 7 0 10\""},
+      {&check, "feature option=\"Ponder -check 1\""},
+      {&reset, "feature option=\"Defaults -Reset\""},
+      {OptionFind(&Option, "Hash"), "feature option=\"Hash -spin 48 3 1536\""},
+      {OptionFind(&Option, "LogFile"), "feature option=\"LogFile -file qelchess.log\""},
+  };
+  char *line = nullptr;
+  for (const auto &c : cases) {
+    ASSERT_NE(c.opt, nullptr);
+    format_xboard_option_line(&line, c.opt);
+    EXPECT_STREQ(line, c.line);
+  }
+  my_string_clear(&line);
+}
+
+TEST_F(CmdTest, LongOptionValueIsExportedWhole) {
+  std::string path(9000, 'x');
+  qelchess_set_option("BookFile", path.c_str());
+  char *line = nullptr;
+  format_xboard_option_line(&line, OptionFind(&Option, "BookFile"));
+  EXPECT_EQ(std::string(line), "feature option=\"BookFile -file " + path + "\"");
+  my_string_clear(&line);
+  std::string out = Run("protover 2");
+  EXPECT_NE(out.find("feature option=\"BookFile -file " + path + "\"\n"), std::string::npos);
+}
+
+TEST_F(CmdTest, UndoAndRemoveGiveTheThinkingTimeBack) {
+  Run("new");
+  Run("e4");
+  Run("e5");
+  Run("Nf3");
+  game_t *game = &Protocol.game;
+  game->boards[0].et = 1.5f;  // White's e4
+  game->boards[1].et = 2.0f;  // Black's e5
+  game->boards[2].et = 4.0f;  // White's Nf3
+  Protocol.TimeLimit[0] = Protocol.TimeLimit[1] = 100.0f;
+  Run("undo");
+  EXPECT_EQ(game->RealGameCnt, 2);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[0], 104.0f);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[1], 100.0f);
+  EXPECT_EQ(Protocol.computer, 1);  // White to move: the engine takes Black
+  Protocol.computer = 0;
+  Run("remove");
+  EXPECT_EQ(game->RealGameCnt, 0);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[0], 105.5f);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[1], 102.0f);
+  EXPECT_EQ(Protocol.computer, 0);  // "remove" leaves the colours alone
+  // The taken-back moves stay in the record until overwritten.
+  EXPECT_NE(game->boards[2].move, 0);
+}
+
+TEST_F(CmdTest, UndoReopensAFinishedGame) {
+  Run("setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+  std::string out = Run("Ra8");
+  EXPECT_NE(out.find("1-0 {White Mates}\n"), std::string::npos);
+  EXPECT_EQ(Protocol.game.result, 1);
+  Run("result 1-0 {White mates}");
+  Run("undo");
+  EXPECT_EQ(Protocol.game.result, 4);
+  EXPECT_EQ(Protocol.game.result_str, nullptr);
+}
+
+TEST_F(CmdTest, NewKeepsClocksAndHandsTheEngineBlack) {
+  Run("level 0 3 2");
+  Run("go");
+  EXPECT_EQ(Protocol.computer, 0);
+  Run("force");
+  Run("new");
+  EXPECT_EQ(Protocol.computer, 1);
+  EXPECT_EQ(Protocol.TCinc, 2);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[0], 180.0f);
+  EXPECT_FALSE(ProtocolFlag(&Protocol, MANUAL));
+  EXPECT_FALSE(ProtocolFlag(&Protocol, THINK));
+  // "time" now sets the engine's own clock, "otim" the opponent's.
+  Run("time 6000");
+  Run("otim 12345");
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[1], 60.0f);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[0], 123.45f);
+}
+
+TEST_F(CmdTest, SetupsFinishTheTimeControlPeriod) {
+  struct {
+    const char *level;
+    const char *fen;
+    int next_period;
+  } cases[] = {
+      // 40 moves per period: a set-up at ply 59 ends the period at ply 80.
+      {"level 40 5 0", "4k3/8/8/8/8/8/8/4K2R b - - 0 30", 80},
+      {"level 10 5 0", "4k3/8/8/8/8/8/8/4K2R w - - 0 31", 80},
+  };
+  for (const auto &c : cases) {
+    Run(c.level);
+    Run(std::string("setboard ") + c.fen);
+    EXPECT_EQ(Protocol.NextPeriod, c.next_period) << c.fen;
+  }
+}
+
+TEST_F(CmdTest, MovesStopAtTheEndOfTheRecord) {
+  Run("new");
+  game_t *game = &Protocol.game;
+  // Knights out and back: 1200 plies of a legal game.
+  const int cycle[4] = {MoveWord(6, 21), MoveWord(62, 45), MoveWord(21, 6), MoveWord(45, 62)};
+  for (int i = 0; i < GAME_MAX_PLY; i++) game->boards[i].move = cycle[i % 4];
+  game->RealGameCnt = GAME_MAX_PLY;
+  std::string out = Run("Nf3");
+  EXPECT_EQ(out, "Illegal move (game record full): Nf3\n");
+  EXPECT_EQ(game->RealGameCnt, GAME_MAX_PLY);
+  EXPECT_FALSE(ProtocolFlag(&Protocol, THINK));
+  Run("undo");
+  out = Run("Ng8");
+  EXPECT_EQ(out.find("Illegal"), std::string::npos);
+  EXPECT_EQ(game->RealGameCnt, GAME_MAX_PLY);
+}
+
+TEST_F(CmdTest, EpdSaveAppendsOneLinePerCall) {
+  Run("e4");
+  Run("epdsave two.epd");
+  Run("epdsave two.epd");
+  EXPECT_EQ(Read("two.epd"),
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n"
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n");
+  EXPECT_EQ(Run("epdsave no/such/dir/x.epd"), "Cannot write to file no/such/dir/x.epd\n");
+}
+
+TEST_F(CmdTest, BookFileNamesOfAnyLengthNeverOverrun) {
+  std::string longname(5000, 'b');
+  struct {
+    std::string line;
+    bool syntax;
+  } cases[] = {
+      {"book add games.pgn", true},
+      {"book add", true},
+      {"book add " + longname + " book.dat", true},
+      {"book convert book.dat " + longname, true},
+      {"book convert book.dat", true},
+      {"book add " + std::string(128, 'a') + " " + std::string(200, 'c'), false},
+  };
+  for (const auto &c : cases) {
+    std::string out = Run(c.line);
+    EXPECT_EQ(out.find("The syntax") != std::string::npos, c.syntax) << c.line.substr(0, 40);
+  }
+}
+
+TEST_F(CmdTest, ExitLeavesAnalysisAndRestoresTheFlags) {
+  Run("easy");
+  Run("analyze");
+  EXPECT_TRUE(ProtocolFlag(&Protocol, ANALYZE | MANUAL | POST | HARD));
+  Run("analyze");
+  Run("exit");
+  EXPECT_FALSE(ProtocolFlag(&Protocol, ANALYZE));
+  EXPECT_FALSE(ProtocolFlag(&Protocol, HARD));
+  EXPECT_FALSE(ProtocolFlag(&Protocol, QUIT));
+  Run("exit");
+  EXPECT_TRUE(ProtocolFlag(&Protocol, QUIT));
+}
+
+TEST(OnlineUpdate, MatchesTheTwoPassMeanAndVariance) {
+  const double data[] = {197281, 150000, 260000.5, 1e6, 0, 42, 197281};
+  uint64_t n = 0;
+  double mean = 0, M2 = 0;
+  for (double x : data) online_update(x, &n, &mean, &M2);
+  double sum = 0;
+  for (double x : data) sum += x;
+  double m = sum / 7, ss = 0;
+  for (double x : data) ss += (x - m) * (x - m);
+  EXPECT_EQ(n, 7u);
+  EXPECT_NEAR(mean, m, 1e-6);
+  EXPECT_NEAR(M2, ss, 1e-3);
+}
+
+}  // namespace
