@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Black-box round trip of the settings file: options set over xboard, written by "Save",
+read back with -c and written again must give the same settings, awkward values included.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+AWKWARD = {
+    "GaviotaTbPath": "/tb/one;/tb/two #three",
+    "BookFile": "my book.bin\"",
+    "GameFile": "\"games\".pgn",
+    "PlayerLogFile": "a\"b",
+    "Hash": "64",
+    "OwnBook": "false",
+    "T2": "-1000000",
+    "DumpFile": "dump;log",
+}
+
+
+def run(binary, cwd, args, lines):
+    data = "".join(l + "\n" for l in lines).encode()
+    return subprocess.run([binary] + args, input=data, cwd=cwd, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=60)
+
+
+def entries(path):
+    """The name=value lines as a dict, with truth values in one spelling."""
+    out = {}
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    assert lines[0].startswith("; Created: "), lines[0]
+    assert lines[1] == "" and lines[2] == "[qelchess]", lines[:3]
+    for line in lines[3:]:
+        if not line:
+            continue
+        name, _, value = line.partition("=")
+        out[name] = {"1": "true", "0": "false"}.get(value, value)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--shared", default="")
+    a = ap.parse_args()
+    binary = os.path.abspath(a.binary)
+    tmp = tempfile.mkdtemp(prefix="qel-settings-")
+    errors = []
+    try:
+        first = ["xboard"] + [f"option {k}={v}" for k, v in AWKWARD.items()]
+        first += ["option SaveSettingsFile=first.ini", "option Save", "quit"]
+        p = run(binary, tmp, ["-x"], first)
+        if p.returncode != 0:
+            errors.append(f"first run exit code {p.returncode}: {p.stdout[-300:]!r}")
+        p = run(binary, tmp, ["-x", "-c", "first.ini"],
+                ["xboard", "option SaveSettingsFile=second.ini", "option Save", "quit"])
+        if p.returncode != 0:
+            errors.append(f"second run exit code {p.returncode}: {p.stdout[-300:]!r}")
+        one, two = entries(os.path.join(tmp, "first.ini")), entries(os.path.join(tmp, "second.ini"))
+        if len(one) != 54:
+            errors.append(f"{len(one)} entries saved, expected every stored option (54)")
+        for k in ("ClearHash", "Save"):
+            if k in one:
+                errors.append(f"button {k} was saved")
+        for k in sorted(set(one) | set(two)):
+            if k == "SaveSettingsFile":
+                continue
+            if one.get(k) != two.get(k):
+                errors.append(f"{k}: saved {one.get(k)!r}, read back and saved as {two.get(k)!r}")
+        if one.get("GaviotaTbPath") != '"/tb/one;/tb/two #three"':
+            errors.append(f"GaviotaTbPath written as {one.get('GaviotaTbPath')!r}")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    for e in errors:
+        print("FAIL " + e)
+    if not errors:
+        print("ok   settings round trip")
+    sys.exit(1 if errors else 0)
+
+
+if __name__ == "__main__":
+    main()
