@@ -255,6 +255,8 @@ double PerftMCUniformOnce(board_t *board, int full_depth, int depth, uint64_t *n
     MoveMakeS(board, &move, &undo);
     sum += PerftMCUniformOnce(board, full_depth - 1, depth - 1, nodes);
     MoveUnMakeS(board, &undo);
+    // Once a line waits the sample is void; stop without peeking at it again.
+    if (input_status == 1) return 0;
   }
   return sum;
 }
