@@ -1,9 +1,99 @@
 #include "frontend/mainloop.h"
 
+#include "board/board.h"
+#include "board/genmove.h"
+#include "board/move.h"
+#include "board/movelist.h"
+#include "board/notation.h"
+#include "eval/etable.h"
+#include "eval/ptable.h"
 #include "frontend/cmd.h"
+#include "record/game.h"
+#include "search/iterate.h"
+#include "search/searchparams.h"
+#include "search/searchstats.h"
+#include "search/ttable.h"
 #include "shell/input.h"
 #include "shell/log.h"
+#include "shell/option.h"
 #include "shell/protocol.h"
+
+#if __has_include("frontend/uci.h")
+#include "frontend/uci.h"
+#define QEL_HAVE_UCI 1
+#endif
+#if __has_include("tablebase/gtb.h")
+#include "tablebase/gtb.h"
+#define QEL_HAVE_GTB 1
+#endif
+
+namespace {
+
+// Prints the game-end line of the position and records the result.
+void ReportGameEnd(const board_t *board) {
+  switch (BoardState(board)) {
+    case STATE_WHITE_MATES:
+      Output("1-0 {White Mates}\n");
+      Protocol.game.result = 1;
+      break;
+    case STATE_BLACK_MATES:
+      Output("0-1 {Black Mates}\n");
+      Protocol.game.result = 2;
+      break;
+    case STATE_STALEMATE:
+      Output("1/2-1/2 {stalemate}\n");
+      Protocol.game.result = 3;
+      break;
+    case STATE_FIFTY_MOVES:
+      Output("1/2-1/2 {Draw by 50 move rule}\n");
+      Protocol.game.result = 3;
+      break;
+    case STATE_REPETITION:
+      Output("1/2-1/2 {Draw by 3-fold repetition}\n");
+      Protocol.game.result = 3;
+      break;
+    default:
+      break;
+  }
+}
+
+// True when the search was ended by a line after which the GUI no longer
+// expects our move: playing it anyway would part our game from the GUI's.
+bool MoveCancelled() {
+  if (ProtocolFlag(&Protocol, QUIT)) return true;
+  const char *line = InputLook();
+  if (line == nullptr) return false;
+  return tokeneq(line, "force") || tokeneq(line, "new") || tokeneq(line, "result") || tokeneq(line, "quit");
+}
+
+void ShowTableStats() {
+  TTableStatsShow(&TTable);
+  PTableStatsShow(&PTable);
+  ETableStatsShow(&ETable);
+}
+
+// Ponders (the opponent to move) or analyses the current position until a
+// line arrives that ends the search; the line stays for the command loop.
+void PonderOrAnalyse(bool analyse) {
+  board_t board;
+  BoardFromGame(&board, &Protocol.game, -2);
+  searchparams_t searchparams;
+  SearchParamsCreate(&searchparams, &Protocol);
+  searchparams.infinite = 1;
+  if (!analyse) searchparams.ponder = 1;
+  searchstats_t searchstats;
+  Log("Pondering, GameCnt = %d\n", board.GameCnt);
+  Iterate(&board, &searchparams, &searchstats);
+  Log("Pondering ended, GameCnt = %d\n", board.GameCnt);
+  if (!analyse) return;
+  SearchStatsShow(&searchstats);
+  ShowTableStats();
+#ifdef QEL_HAVE_GTB
+  GTBStatsShow(&GTB);
+#endif
+}
+
+}  // namespace
 
 void MainLoop(void) {
   while (!ProtocolFlag(&Protocol, QUIT)) {
@@ -12,14 +102,116 @@ void MainLoop(void) {
     Log("Parsing input...\n");
     parse_input();
 
-    // The computer's move (DoComputerMove) comes here with the search: when
-    // THINK is set, MANUAL is clear, the game has no result and QUIT is clear.
+    if (ProtocolFlag(&Protocol, THINK) && !ProtocolFlag(&Protocol, MANUAL) && Protocol.game.result == 4 &&
+        !ProtocolFlag(&Protocol, QUIT))
+      DoComputerMove(nullptr);
 
     // A waiting line is executed before anything else.
     if (InputLook() != nullptr || ProtocolFlag(&Protocol, QUIT)) continue;
 
-    // Pondering (HARD set, a ply played, MANUAL clear, no result) and endless
-    // analysis (ANALYZE) use this idle time once the search exists.
+    bool analyse = ProtocolFlag(&Protocol, ANALYZE);
+    if (!analyse) {
+      const game_t *game = &Protocol.game;
+      bool ponder = game->RealGameCnt != game->InitialGameCnt && !ProtocolFlag(&Protocol, MANUAL) &&
+                    game->result == 4 && ProtocolFlag(&Protocol, HARD);
+      if (!ponder) continue;
+    }
+    PonderOrAnalyse(analyse);
   }
   InputCleanup();
+}
+
+void DoComputerMove(uci_t *uci) {
+  searchstats_t searchstats;
+  SearchStatsInit(&searchstats);
+  searchparams_t searchparams;
+  board_t board;
+#ifdef QEL_HAVE_UCI
+  if (uci) {
+    SearchParamsCreateUci(&searchparams, uci, &Option);
+    BoardCopy(&board, &uci->board);
+  } else
+#endif
+  {
+    BoardFromGame(&board, &Protocol.game, -2);
+    SearchParamsCreate(&searchparams, &Protocol);
+  }
+
+  movelist_t movelist;
+  GenMoves(&board, &movelist);
+  int move = 0;
+  bool searched = false;
+  // An endless search is the GUI's to end; no shortcut answers it.
+  if (!searchparams.infinite) {
+    if (movelist.gencnt == 1) {
+      OutputConsole("Single move!\n");
+      move = movelist.moves[0].move;
+    }
+    // The book move ("OwnBook": BookQuery, picked by "BookRandom") is taken
+    // here, then a tablebase move (GTBQuery, all legal moves scored), each
+    // announced in console runs with its list.
+  }
+  if (move == 0) {
+    OutputConsole("Thinking...\n");
+    Iterate(&board, &searchparams, &searchstats);
+    searched = true;
+  } else {
+    searchstats.RootPV = move;
+    MoveSeqInit(&searchstats.RootPVSeq);
+    searchstats.RootPVSeq.moves[0] = move;
+    searchstats.RootPVSeq.gencnt = 1;
+    searchstats.ElapsedTime = 0;
+  }
+
+  if (uci) {
+    ShowBestMove(&board, &searchstats);
+    return;
+  }
+
+  game_t *game = &Protocol.game;
+  move = searchstats.RootPV;
+  if (move == 0) {
+    // Mated or stalemated: there is nothing to play, only the result to tell.
+    ReportGameEnd(&board);
+    ProtocolClearFlag(&Protocol, THINK);
+    return;
+  }
+  if (MoveCancelled()) {
+    Log("Move %s not played: the search was called off\n", AlgbrMove(&board, move));
+    ProtocolClearFlag(&Protocol, THINK);
+    return;
+  }
+
+  char san[SAN_SIZE];
+  char lan[LAN_SIZE];
+  MoveToSAN(&board, move, san);
+  MoveToLAN(&board, move, lan);
+  if (!GameAddMove(game, move, searchstats.ElapsedTime)) {
+    Output("tellusererror Game record full\n");
+    ProtocolClearFlag(&Protocol, THINK);
+    return;
+  }
+  const int mover = board.side;
+  MoveMake(&board, move);
+  game->RealGameCnt = board.GameCnt;
+
+  if (Protocol.TCMove != 0 && board.GameCnt >= Protocol.NextPeriod) Protocol.NextPeriod += 2 * Protocol.TCMove;
+  Protocol.TimeLimit[mover] -= searchstats.ElapsedTime;
+  if (Protocol.TCinc != 0) Protocol.TimeLimit[mover] += static_cast<float>(Protocol.TCinc);
+
+  if ((move & CASTLING) && (board.flag & FISCHERANDOM))
+    Output((move & 4) ? "move O-O\n" : "move O-O-O\n");
+  else
+    Output("move %s\n", lan);
+
+  if (Protocol.console) {
+    if (searched) {
+      SearchStatsShow(&searchstats);
+      ShowTableStats();
+    }
+    BoardShow(&board);
+  }
+  OutputConsole("\nMy move is : %s\n", san);
+  ReportGameEnd(&board);
+  ProtocolClearFlag(&Protocol, THINK);
 }

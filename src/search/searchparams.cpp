@@ -1,0 +1,267 @@
+#include "search/searchparams.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+#include "board/moveseq.h"
+#include "search/searchdata.h"
+#include "search/searchstats.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+
+namespace {
+
+// "No time limit in practice" for a pure depth or node limit.
+constexpr float UNLIMITED_ST = 100000.0f;
+constexpr float UNLIMITED_TIME = 99999.5f;
+
+float Elapsed(const searchdata_t *searchdata) { return static_cast<float>(TimerElapsed(&searchdata->timer)); }
+
+// A root pass that failed low or high is being searched again.
+bool ReSearching(const searchdata_t *searchdata) { return searchdata->RootState == 1 || searchdata->RootState == 2; }
+
+// Applies an "option NAME=VALUE" line read during the search, as the command
+// interpreter does between searches.
+void ApplyOptionLine(const char *line) {
+  const char *blank = strchr(line, ' ');
+  if (blank == nullptr) {
+    Output("Error (incorrect syntax):%s\n", line);
+    return;
+  }
+  const char *start = blank;
+  while (*start == ' ') start++;
+  const char *equals = strchr(start, '=');
+  std::string name;
+  const char *value = nullptr;
+  if (equals) {
+    const char *end = equals;
+    while (end > start && end[-1] == ' ') end--;
+    name.assign(start, static_cast<size_t>(end - start));
+    value = equals + 1;
+    while (*value == ' ') value++;
+  } else {
+    name = start;
+  }
+  const option_t *opt = OptionFind(&Option, name.c_str());
+  if (opt == nullptr) {
+    Output("Error (unknown option): %s\n", name.c_str());
+  } else if (OptionIsButtonType(opt->type)) {
+    if (value)
+      Output("Error (option is button): %s\n", name.c_str());
+    else
+      qelchess_set_option(name.c_str(), "<empty>");
+  } else if (value) {
+    qelchess_set_option(name.c_str(), value);
+  } else {
+    Output("Error (not a button): %s\n", name.c_str());
+  }
+}
+
+void ShowStat01(searchdata_t *searchdata, searchstats_t *searchstats) {
+  uint64_t nodes = searchstats->NodeCnt + searchstats->QuiesCnt;
+  Output("stat01: %d %" PRIu64 " %d %d %d %s\n", static_cast<int>(100.0 * TimerElapsed(&searchdata->timer)),
+         nodes, searchdata->RootDepth, searchdata->RootMovesRemaining, searchdata->RootMoves,
+         searchdata->RootMoveCurrent);
+}
+
+// The xboard/console lines a search handles itself; false for a line that
+// must end it (and is then left waiting).
+bool HandleXboardLine(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
+                      char *line) {
+  if (tokeneq(token[0], ".")) {
+    ShowStat01(searchdata, searchstats);
+  } else if (tokeneq(token[0], "+")) {
+    MoveSeqShow(searchdata->RootBoard, &searchdata->moveseq);
+  } else if (searchparams->infinite) {
+    return false;
+  } else if (tokeneq(token[0], "?") || tokeneq(token[0], "force") || tokeneq(token[0], "ping") ||
+             tokeneq(token[0], "stop") || tokeneq(token[0], "result") || tokeneq(token[0], "new") ||
+             tokeneq(token[0], "quit")) {
+    return false;
+  } else if (tokeneq(token[0], "post")) {
+    ProtocolSetFlag(&Protocol, POST);
+  } else if (tokeneq(token[0], "nopost")) {
+    ProtocolClearFlag(&Protocol, POST);
+  } else if (tokeneq(token[0], "easy")) {
+    ProtocolClearFlag(&Protocol, HARD);
+  } else if (tokeneq(token[0], "hard")) {
+    ProtocolSetFlag(&Protocol, HARD);
+  } else if (tokeneq(token[0], "isready")) {
+    Output("readyok\n");
+  } else if (tokeneq(token[0], "option")) {
+    ApplyOptionLine(line);
+  }
+  return true;
+}
+
+}  // namespace
+
+void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol) {
+  board_t board;
+  BoardFromGame(&board, &protocol->game, -2);
+  searchparams->protocol = 1;
+  searchparams->TCinc = static_cast<float>(protocol->TCinc);
+  searchparams->SearchDepth = protocol->SearchDepth;
+  searchparams->timelimit = protocol->TimeLimit[board.side];
+  searchparams->ST = static_cast<float>(protocol->ST);
+  searchparams->NPS = protocol->NPS;
+  searchparams->SearchTime = searchparams->maxtime = 0.0f;
+  searchparams->infinite = searchparams->ponder = searchparams->pondering = 0;
+  searchparams->nodes = 0;
+  searchparams->post = ProtocolFlag(protocol, POST);
+  if (protocol->TCMove == 0)
+    searchparams->movestogo = 0;
+  else
+    searchparams->movestogo = (protocol->NextPeriod - board.GameCnt + 1) / 2;
+  // A period already run out (a set-up past it) leaves at least this move to play.
+  if (protocol->TCMove != 0 && searchparams->movestogo < 1) searchparams->movestogo = 1;
+  MoveListInit(&searchparams->movelist);
+  searchparams->listen = 1;
+}
+
+void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, const ucigo_t *go,
+                          const movelist_t *movelist, option_list_t *option) {
+  searchparams->protocol = 0;
+  searchparams->movestogo = go->movestogo > 0 ? go->movestogo : 0;
+  int white = board->side == 0;
+  // Milliseconds to seconds in floating point: 500 ms is half a second, not 0.
+  searchparams->timelimit = static_cast<float>(white ? go->wtime : go->btime) / 1000.0f;
+  searchparams->TCinc = static_cast<float>(white ? go->winc : go->binc) / 1000.0f;
+  if (searchparams->TCinc < 0) searchparams->TCinc = 0;
+  searchparams->ST = go->movetime > 0 ? static_cast<float>(go->movetime) / 1000.0f : 0.0f;
+  searchparams->SearchDepth = go->depth > 0 ? go->depth : 0;
+  searchparams->infinite = go->infinite != 0;
+  searchparams->nodes = go->nodes;
+  searchparams->ponder = go->ponder != 0;
+  if (searchparams->ponder) searchparams->infinite = 1;
+  searchparams->pondering = OptionGetBool(option, "Ponder");
+  searchparams->NPS = 0;
+  searchparams->post = 0;
+  searchparams->SearchTime = searchparams->maxtime = 0.0f;
+  if (movelist)
+    MoveListCopy(&searchparams->movelist, movelist);
+  else
+    MoveListInit(&searchparams->movelist);
+  searchparams->listen = 1;
+}
+
+void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                    searchstats_t *searchstats) {
+  searchstats->ElapsedTime = Elapsed(searchdata);
+  bool limited = searchparams->SearchDepth > 0 || searchparams->nodes != 0;
+  // A depth or node limit still answers to the clock when there is one.
+  if (limited && searchparams->ST == 0 && searchparams->timelimit <= 0) {
+    searchparams->ST = UNLIMITED_ST;
+    searchparams->SearchTime = searchparams->maxtime = UNLIMITED_TIME;
+  } else if (searchparams->ST != 0) {
+    double st = searchparams->ST;
+    double t = st > 5 ? st - 0.5 : st * 0.9;
+    searchparams->SearchTime = searchparams->maxtime = static_cast<float>(t);
+  } else {
+    int moves = searchparams->movestogo;
+    if (moves <= 0) moves = searchparams->TCinc == 0 ? search.SuddenDeathMoves : search.ProjectedMoves;
+    if (moves <= 0) moves = 1;
+    Log("GameCnt=%d Moves left=%d Time left=%f\n", board->GameCnt, moves,
+        static_cast<double>(searchparams->timelimit));
+    if (searchparams->pondering) {
+      int credit = static_cast<int>(static_cast<float>(moves) * search.PonderCredit);
+      Log("Applying ponder credit (%d moves)\n", credit);
+      moves -= credit;
+      if (moves < 1) moves = 1;
+    }
+    float timelimit = searchparams->timelimit > 0 ? searchparams->timelimit : 0.0f;
+    float inc = searchparams->TCinc;
+    float reserve = static_cast<float>(search.ReserveMoves);
+    if (inc != 0) {
+      float banked = timelimit - reserve * inc;
+      // Fewer seconds on the clock than the reserve of increments: the
+      // formula would hand out less than nothing.
+      if (banked > 0)
+        searchparams->SearchTime = banked / static_cast<float>(moves) + inc;
+      else
+        searchparams->SearchTime = timelimit / (static_cast<float>(moves) + reserve) + inc;
+    } else {
+      float share = static_cast<float>(moves) + reserve;
+      searchparams->SearchTime = share > 0 ? timelimit / share : 0.0f;
+    }
+    searchparams->maxtime = static_cast<float>(search.PanickTimeFactor) * searchparams->SearchTime;
+    // The clock runs on while the move travels to the GUI: never plan to
+    // use the last few hundredths of a second.
+    float usable = timelimit - MOVE_OVERHEAD;
+    if (usable < 0) usable = 0;
+    if (searchparams->maxtime > usable * search.FinalCutoff) {
+      searchparams->maxtime = usable * search.FinalCutoff;
+      Log("Reducing max. searchtime to %f.\n", static_cast<double>(searchparams->maxtime));
+      if (searchparams->SearchTime > searchparams->maxtime) searchparams->SearchTime = searchparams->maxtime;
+    }
+  }
+  Log("searchtime=%f maxtime=%f ElapsedTime=%f\n", static_cast<double>(searchparams->SearchTime),
+      static_cast<double>(searchparams->maxtime), static_cast<double>(searchstats->ElapsedTime));
+}
+
+void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
+  float elapsed = Elapsed(searchdata);
+  searchstats->ElapsedTime = elapsed;
+  if (elapsed >= searchparams->maxtime) {
+    Log("Hard timeout.\n");
+    SearchAbandon(searchdata);
+  }
+  if (ReSearching(searchdata)) return;
+  if (elapsed >= searchparams->SearchTime && searchdata->RootScore > searchdata->RootAlpha) {
+    Log("Soft timeout 1.\n");
+    SearchAbandon(searchdata);
+  }
+  if (elapsed >= searchparams->SearchTime * 4.0f / 3.0f &&
+      (searchdata->RootScore == -100000 || searchdata->RootScore > searchdata->RootAlpha)) {
+    Log("Soft timeout 2.\n");
+    SearchAbandon(searchdata);
+  }
+}
+
+void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
+  if (searchparams->nodes != 0 && searchstats->NodeCnt + searchstats->QuiesCnt >= searchparams->nodes) {
+    Log("Node limit reached.\n");
+    SearchAbandon(searchdata);
+  }
+}
+
+void SearchAbandon(searchdata_t *searchdata) { longjmp(searchdata->rootpointer, 1); }
+
+int SearchLineEndsSearch(const searchparams_t *searchparams, const char *line) {
+  if (searchparams->protocol == 0)
+    return tokeneq(line, "stop") || tokeneq(line, "quit") || tokeneq(line, "ponderhit");
+  return !tokeneq(line, ".") && !tokeneq(line, "+");
+}
+
+void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
+  // "quit" is flagged by the reader the moment it arrives.
+  if (ProtocolFlag(&Protocol, QUIT)) SearchAbandon(searchdata);
+  char *line = InputLook();
+  if (line == nullptr) return;
+  split_input(line);
+  if (searchparams->protocol == 1) {
+    if (!HandleXboardLine(searchparams, searchdata, searchstats, line)) SearchAbandon(searchdata);
+    InputWakeup();
+    return;
+  }
+  if (tokeneq(token[0], "stop") || tokeneq(token[0], "quit")) SearchAbandon(searchdata);
+  if (tokeneq(token[0], "ponderhit")) {
+    searchparams->infinite = 0;
+    searchparams->ponder = 0;
+    IterateSetTime(searchdata->RootBoard, searchparams, searchdata, searchstats);
+    searchstats->ElapsedTime = Elapsed(searchdata);
+    // The time spent pondering does not count against the hard limit.
+    searchparams->maxtime += searchstats->ElapsedTime;
+    Log("Increasing maxtime to %f\n", static_cast<double>(searchparams->maxtime));
+    InputWakeup();
+    SearchCheckTime(searchparams, searchdata, searchstats);
+    return;
+  }
+  if (tokeneq(token[0], "isready")) Output("readyok\n");
+  InputWakeup();
+}

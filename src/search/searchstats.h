@@ -1,0 +1,55 @@
+#pragma once
+// Statistics of one search: node, evaluation, extension and pruning counters
+// and the search's result. The caller owns the record; the evaluation and the
+// search only count into it.
+//
+// Kept free of anything above the board: the evaluation counts into it.
+// Counters are 64-bit: a long analysis passes 2^32 nodes within hours.
+#include <cstdint>
+
+#include "board/moveseq.h"
+
+struct searchstats_t {
+  uint64_t NodeCnt;      // search nodes and root passes
+  uint64_t QuiesCnt;     // quiescence nodes
+  uint64_t EvalCnt;      // evaluations not answered by the evaluation cache
+  uint64_t EvalMatCnt;   // evaluations that stopped after the material estimate
+  uint64_t EvalLazyCnt;  // evaluations that stopped after the cheap terms
+  uint64_t EvalFullCnt;  // full evaluations
+  uint64_t OneRepCnt;
+  uint64_t ChkExtCnt;
+  uint64_t RcpExtCnt;
+  uint64_t PawnExtCnt;
+  uint64_t PawnConvExtCnt;
+  uint64_t HorzExtCnt;
+  uint64_t ThrtExtCnt;
+  uint64_t KingExtCnt;
+  uint64_t NullCutCnt;
+  uint64_t NullFailLowCnt;
+  uint64_t NullThreatExtension;
+  uint64_t TransThreatCnt;
+  uint64_t FutlCutCnt;
+  uint64_t LMPCnt;
+  uint64_t SEEPruneCnt;
+  uint64_t BetaCutCnt;
+  uint64_t BetaCutMoveCnt;
+  uint64_t LMRRedCnt;
+  uint64_t LMRFailHighCnt;
+  uint64_t RazrCutCnt;
+  uint64_t GenCnt;
+  uint64_t SearchInconsistencyCnt;
+  uint64_t PVSFailCnt;
+  uint64_t DangerousNodeCnt;
+  uint64_t SESearchCnt;
+  uint64_t SEExtCnt;
+  uint64_t IIDCnt;
+  int RootPV;           // best root move
+  int RootPVScore;      // its score
+  float ElapsedTime;    // seconds since the search started
+  moveseq_t RootPVSeq;  // principal variation, first move RootPV
+};
+
+// Zeroes every counter and the result.
+void SearchStatsInit(searchstats_t *searchstats);
+// Prints the six statistics lines (console runs only).
+void SearchStatsShow(const searchstats_t *searchstats);
