@@ -24,6 +24,7 @@
 #include "shell/protocol.h"
 #include "shell/random.h"
 #include "shell/util.h"
+#include "search/searchdata.h"
 #include "search/ttable.h"
 #include "suite/epd.h"
 
@@ -137,7 +138,7 @@ void Initialize(int console, int input) {
 
   // 5. Piece-square tables, search switches, evaluation weights.
   PSTInit(&Option);
-  // SearchInit(&Option);
+  SearchInit(&Option);
   EvalInit(&Option);
 
   // 6. The default log.

@@ -10,6 +10,7 @@
 #include "shell/ini.h"
 #include "shell/log.h"
 #include "shell/util.h"
+#include "search/searchdata.h"
 #include "search/ttable.h"
 
 option_list_t Option;
@@ -313,7 +314,7 @@ void qelchess_set_option(const char *name, const char *value) {
   if (opt != nullptr && (value != nullptr || OptionIsButtonType(opt->type))) ApplySideEffect(opt, previous);
   my_string_clear(&previous);
   // Every change may touch the search switches, the weights or the piece-square tables.
-  // SearchInit(&Option);
+  SearchInit(&Option);
   EvalInit(&Option);
   PSTInit(&Option);
 }

@@ -1,0 +1,128 @@
+#pragma once
+// The working record of one search (searchdata_t) and the global switches of
+// the search (search_t).
+//
+// Kept free of anything above the board: the evaluation reads and raises the
+// lazy-evaluation margins held here.
+#include <csetjmp>
+#include <cstdint>
+
+#include "board/moveseq.h"
+#include "shell/timer.h"
+
+struct board_t;
+struct history_t;
+struct option_list_t;
+
+// Plies a search path can hold.
+inline constexpr int MAXPLYDEPTH = 250;
+
+// Scores: a side mated at ply p scores -MATE + p; beyond MATE_BOUND a score
+// announces a mate; INFINITE_SCORE and -INFINITE_SCORE are the open bounds.
+inline constexpr int MATE = 10000;
+inline constexpr int MATE_BOUND = 9744;
+inline constexpr int INFINITE_SCORE = 99999;
+
+// Node types: a PV node has a full window, an ALL node is expected to fail
+// low, a CUT node to fail high.
+inline constexpr short PV_NODE = 0;
+inline constexpr short ALL_NODE = 1;
+inline constexpr short CUT_NODE = 2;
+
+struct searchdata_t {
+  jmp_buf rootpointer;          // where an abandoned search returns to
+  int RootDepth;
+  int RootScore;
+  int RootAlpha, RootBeta;
+  int RootState;
+  board_t *RootBoard;
+  int RootMoves, RootMovesRemaining;
+  char RootMoveCurrent[8];      // SAN of the root move being searched
+  char RootMoveCurrentLAN[8];   // the same in coordinates
+  timer__t timer;               // start of the search
+  history_t *history;
+  // Largest error seen of the evaluation's two estimates, per side; the
+  // search resets them at every node and the evaluation only raises them.
+  int lazydiff[2], posdiff[2];
+  int killer1[MAXPLYDEPTH], killer2[MAXPLYDEPTH];
+  int Hashmv[MAXPLYDEPTH];
+  uint8_t reduction[MAXPLYDEPTH];
+  uint8_t nodetype[MAXPLYDEPTH];
+  uint8_t singular[MAXPLYDEPTH];
+  int seldepth;                 // deepest ply reached (ply plus a bound's depth can pass 255)
+  moveseq_t moveseq;            // moves from the root; gencnt is the ply
+  int DumpId;
+};
+
+// Switches and tuning values of the search, refreshed from the options.
+struct search_t {
+  int UseNull;
+  int UseNullVer;
+  int UseFut;
+  int LateMovePruning;
+  int UseLMR;
+  int UseIID;
+  int IIDDepth;
+  int IIDMargin;
+  int UseSE;
+  int SEDepth;
+  int AggressiveLMR;
+  int UseAspiration;
+  int AspirationWindow;
+  int AspirationGrowth;
+  int UseMateDistancePruning;
+  int UseTT;
+  int UseMateScores;
+  int UseTTinPV;
+  int UseMateScoresinPV;
+  int UseHistory;
+  int LazyEvalMargin1;  // first margin of the lazy evaluation (posdiff)
+  int LazyEvalMargin2;  // second margin (lazydiff)
+  int DeltaMargin;
+  int Razoring;
+  int PanickTimeFactor, ReserveMoves, ProjectedMoves, SuddenDeathMoves;
+  float PonderCredit, FinalCutoff;
+  int UseGTB;
+  int DumpTree;
+  int DumpId;
+  int SaveTT;
+  int RandomizeEval;  // add a per-position parity bit to the evaluation
+  int FutMarginsAmpli, FutMarginsBias;
+  int FutMargins[5];
+  int HistoryGood, HistoryBad;
+  int SafetyDelta;
+  int SeePruneDepth;
+  int T1, T2, T3, T4, T5;
+};
+
+extern search_t search;
+
+// One ply's entries, saved around the nested searches that re-enter the same
+// ply (internal iterative deepening, null-move verification, singular test).
+struct searchdatasave_t {
+  int Hashmv;
+  int reduction;
+  int nodetype;
+  int singular;
+};
+
+// Zeroes the whole record, attaches history and resets it.
+void SearchDataInitSafe(searchdata_t *searchdata, history_t *history);
+// The same with the global History.
+void SearchDataInit(searchdata_t *searchdata);
+void SearchDataSave(const searchdata_t *searchdata, int ply, searchdatasave_t *save);
+void SearchDataRestore(searchdata_t *searchdata, int ply, const searchdatasave_t *save);
+
+// Refreshes search and the search's tables from the options (at the start of
+// every search and after every option change); null options give the defaults.
+void SearchInit(option_list_t *options);
+
+// The lazy-evaluation margins the search starts every node with.
+inline constexpr int LAZY_EVAL_MARGIN1 = 300;
+inline constexpr int LAZY_EVAL_MARGIN2 = 150;
+
+// Resets both sides' lazy-evaluation margins to the values of search.
+inline void SearchDataResetMargins(searchdata_t *searchdata) {
+  searchdata->posdiff[0] = searchdata->posdiff[1] = search.LazyEvalMargin1;
+  searchdata->lazydiff[0] = searchdata->lazydiff[1] = search.LazyEvalMargin2;
+}
