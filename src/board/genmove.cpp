@@ -420,7 +420,7 @@ void QuietChecks(const board_t *board, Sink &out) {
 // Whether a pseudo-legal move of side leaves side's king safe. ksq is side's
 // king square, pinned its pinned pieces; decided without making the move.
 template <int side>
-bool LegalMove(const board_t *board, int move, int ksq, BitBoard pinned) {
+[[gnu::noinline]] bool LegalMove(const board_t *board, int move, int ksq, BitBoard pinned) {
   constexpr int xside = side ^ 1;
   const int from = MoveFrom(move), to = MoveTo(move);
   const BitBoard occ = board->blocker;
@@ -456,13 +456,19 @@ template <int side>
 void FilterLegal(const board_t *board, movelist_t *movelist) {
   const int ksq = KingSquare<side>(board);
   const BitBoard pinned = PinnedPieces<side>(board, ksq);
+  // Out of check, a move of a piece that is neither the king nor pinned is
+  // legal unless it is one of the special moves.
+  const BitBoard careful = board->in_check ? ~BitBoard{0} : pinned | Bit(ksq);
   leaf *moves = movelist->moves;
   int n = movelist->gencnt;
   if (n > MAXMOVES) n = MAXMOVES;
+  if (n < 0) n = 0;
   int i = 0;
   while (i < n) {
-    if (LegalMove<side>(board, moves[i].move, ksq, pinned)) {
-      moves[i].move |= CapturedBits(board, moves[i].move);
+    const int move = moves[i].move;
+    const bool simple = !(move & (ENPASSANT | CASTLING)) && !(careful & Bit(MoveFrom(move)));
+    if (simple || LegalMove<side>(board, move, ksq, pinned)) {
+      moves[i].move = move | CapturedBits(board, move);
       ++i;
     } else {
       moves[i] = moves[--n];
