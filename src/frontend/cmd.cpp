@@ -15,6 +15,7 @@
 #include "eval/ptable.h"
 #include "frontend/diag.h"
 #include "record/game.h"
+#include "record/pgn.h"
 #include "record/players.h"
 #include "search/ttable.h"
 #include "shell/input.h"
@@ -22,15 +23,8 @@
 #include "shell/option.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
-
-#if __has_include("record/pgn.h")
-#include "record/pgn.h"
-#define QEL_HAVE_PGN 1
-#endif
-#if __has_include("suite/epd.h")
 #include "suite/epd.h"
-#define QEL_HAVE_EPD 1
-#endif
+
 
 char *input_cmd = nullptr;
 
@@ -91,22 +85,7 @@ bool PlayableFen(const char *fen, board_t *board) {
 void SetBoardFromPosition(const board_t *board) {
   char fen[FEN_SIZE];
   BoardToFen(board, fen, sizeof fen);
-#ifdef QEL_HAVE_PGN
-  GameSetBoard(&Protocol.game, fen);
-#else
-  // The record's set-up operation lands with the PGN writer; meanwhile restart by hand.
-  my_string_set(&Protocol.game.InitialFen, fen);
-  Protocol.game.InitialGameCnt = Protocol.game.RealGameCnt = board->GameCnt;
-#endif
-  ClearResult();
-}
-
-void SaveGame(const char *file) {
-#ifdef QEL_HAVE_PGN
-  GameSave(&Protocol.game, file);
-#else
-  Log("GameSave(%s): the PGN writer is not built yet\n", file);
-#endif
+  if (GameSetBoard(&Protocol.game, fen) == GAME_SETUP_OK) ClearResult();
 }
 
 // Prints the game-end line of the position and records the result; 0 while the game goes on.
@@ -219,9 +198,8 @@ bool TwoFileNames(const char *text, std::string *first, std::string *second) {
 // Reading a line
 // ---------------------------------------------------------------------------
 
-void parse_input(void) {
-  input_cmd = InputLook();
-  if (input_cmd == nullptr) return;
+void parse_line(char *line) {
+  input_cmd = line;
   Log("parse_input() called, input_cmd = *%s*\n", input_cmd);
   split_input(input_cmd);
   const command_t *row = commands;
@@ -231,6 +209,12 @@ void parse_input(void) {
   else
     DoHumanMove();
   input_cmd = nullptr;
+}
+
+void parse_input(void) {
+  char *line = InputLook();
+  if (line == nullptr) return;
+  parse_line(line);
   // A handler that waited for more input ("perftmc", the player list) has
   // released its line already; a second release would let the reader skip one.
   if (input_status.load() == 1) InputWakeup();
@@ -465,14 +449,13 @@ void cmd_list(void) {
 void cmd_load(void) {
   std::string name = token[1];
   int index = SplitIndex(&name);
-#ifdef QEL_HAVE_EPD
   static epd_t epd;
   if (name == "close") {
     EPDIterClose(&EPDIter);
     return;
   }
   if (name != "next") {
-    if (!EPDIterStart(&EPDIter, name.data())) Output("Error opening file %s\n", name.c_str());
+    if (!EPDIterStart(&EPDIter, name.c_str())) Output("Error opening file %s\n", name.c_str());
     for (int i = 0; i < index; i++)
       if (!EPDIterNext(&EPDIter, &epd)) break;
   }
@@ -490,11 +473,6 @@ void cmd_load(void) {
   }
   SetBoardFromPosition(&board);
   SetNextPeriod(2);
-#else
-  // The EPD reader lands with the test suites.
-  (void)index;
-  Log("epdload %s: the EPD reader is not built yet\n", name.c_str());
-#endif
 }
 
 void cmd_manual(void) { ProtocolSetFlag(&Protocol, MANUAL); }
@@ -590,7 +568,6 @@ void cmd_playother(void) {
 void cmd_pgnload(void) {
   std::string name = token[1];
   int index = SplitIndex(&name);
-#ifdef QEL_HAVE_PGN
   if (name == "close") {
     PGNIterClose(&PGNIter);
     return;
@@ -608,11 +585,6 @@ void cmd_pgnload(void) {
   BoardFromGame(&board, &Protocol.game, -2);
   BoardShow(&board);
   SetNextPeriod(2);
-#else
-  // The PGN reader lands with the game records.
-  (void)index;
-  Log("pgnload %s: the PGN reader is not built yet\n", name.c_str());
-#endif
 }
 
 void cmd_pgnsave(void) {
@@ -620,7 +592,7 @@ void cmd_pgnsave(void) {
     Output("Invalid filename.\n");
     return;
   }
-  SaveGame(token[1]);
+  GameSave(&Protocol.game, token[1]);
 }
 
 void cmd_ping(void) { Output("pong %s\n", token[1]); }
@@ -686,7 +658,7 @@ void cmd_result(void) {
     Protocol.game.result = 3;
   if (file) {
     OutputConsole("Save to %s\n", file);
-    SaveGame(file);
+    GameSave(&Protocol.game, file);
   }
   if (OptionGetBool(&Option, "PlayerLog")) DBUpdatePlayer(Protocol.name, token[1]);
 }

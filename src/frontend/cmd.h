@@ -27,6 +27,9 @@ extern char *input_cmd;
 // Executes the line waiting in the mailbox and releases it, unless the handler
 // already did.
 void parse_input(void);
+// Executes one line (split and trimmed in place) as parse_input does, without
+// the mailbox.
+void parse_line(char *line);
 // Plays token[0] as the user's move for the side to move.
 void DoHumanMove(void);
 

@@ -13,9 +13,11 @@
 #include "board/genmove.h"
 #include "board/movelist.h"
 #include "board/perft.h"
+#include "eval/eval.h"
 #include "eval/hung.h"
 #include "eval/pin.h"
 #include "eval/pst.h"
+#include "record/game.h"
 #include "search/ttable.h"
 #include "shell/input.h"
 #include "shell/log.h"
@@ -24,9 +26,6 @@
 #include "shell/timer.h"
 #include "shell/util.h"
 
-#if __has_include("record/pgn.h")
-#define QEL_HAVE_GAME_WRITER 1
-#endif
 
 namespace {
 
@@ -185,20 +184,21 @@ void cmd_show(void) {
     Output("Black: \n");
     BitBoardShow(HungGen(&board, &attack, 1));
   } else if (tokeneq(arg, "game")) {
-#ifdef QEL_HAVE_GAME_WRITER
     GameShow(&Protocol.game);
-#endif
   } else if (tokeneq(arg, "hash")) {
     TTShow(&TTable, &board);
   } else if (tokeneq(arg, "pin")) {
     attack_t attack;
     AttackGen(&board, &attack);
     BitBoardShow(PinsFind(&board, &attack));
+  } else if (tokeneq(arg, "eval") || tokeneq(arg, "score")) {
+    EvalShow(&board, token[2]);
+  } else if (tokeneq(arg, "pawns")) {
+    EvalShowPawns(&board);
   } else if (tokeneq(arg, "pst")) {
     const char *rest = arg;
     while (*rest == ' ') rest++;
     ShowPst(rest + 3);
   }
-  // "eval"/"score", "pawns" and "quiesce" join with the positional evaluation
-  // and the quiescence search; "time" and unknown words print nothing.
+  // "quiesce" joins with the quiescence search; "time" and unknown words print nothing.
 }

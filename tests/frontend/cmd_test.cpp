@@ -22,19 +22,12 @@ namespace {
 
 class CmdTest : public ShellTest {
  protected:
-  // Executes one line as parse_input would, returning what it printed.
+  // Executes one line as parse_input does, returning what it printed.
   std::string Run(const std::string &line) {
     line_.assign(line.begin(), line.end());
     line_.push_back('\0');
-    input_cmd = line_.data();
-    split_input(input_cmd);
     testing::internal::CaptureStdout();
-    const command_t *row = commands;
-    while (row->name && !tokeneq(token[0], row->name)) row++;
-    if (row->name)
-      row->method();
-    else
-      DoHumanMove();
+    parse_line(line_.data());
     return testing::internal::GetCapturedStdout();
   }
   std::vector<char> line_;
