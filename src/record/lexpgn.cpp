@@ -198,8 +198,11 @@ int ScanMove(ReadState &rs, const std::string &token) {
     Output("Error: move too long: %s\n", token.c_str());
     return PGN_SCAN_ERROR;
   }
+  // Annotation marks ("!", "?", "!?") say nothing about the move itself.
+  std::string text = token;
+  while (!text.empty() && (text.back() == '!' || text.back() == '?')) text.pop_back();
   int move = 0;
-  if (!MoveFromString(&rs.board, &move, token.c_str())) {
+  if (!MoveFromString(&rs.board, &move, text.c_str())) {
     Output("Illegal move: %s\n", token.c_str());
     return PGN_SCAN_ERROR;
   }

@@ -1,0 +1,331 @@
+#include "record/game.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../board/board_tables.h"
+#include "board/move.h"
+#include "board/notation.h"
+#include "shell/log.h"
+#include "shell/protocol.h"
+
+namespace {
+
+constexpr const char *kTags =
+    "[Event \"Computer Chess Game\"]\n"
+    "[Site \"localhost\"]\n"
+    "[Date \"2024.03.07\"]\n"
+    "[Round \"*\"]\n"
+    "[White \"QEL Chess 1.0-64\"]\n"
+    "[Black \"Fred\"]\n";
+
+// A record on the heap with a fixed date and known players, so that the text is predictable.
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BoardTestTables();
+    saved_computer_ = Protocol.computer;
+    saved_name_ = Protocol.name ? Protocol.name : "";
+    memcpy(saved_progname_, Protocol.progname, sizeof saved_progname_);
+    Protocol.computer = 0;
+    my_string_set(&Protocol.name, "Fred");
+    snprintf(Protocol.progname, sizeof Protocol.progname, "QEL Chess 1.0-64");
+    game_ = std::make_unique<game_t>();
+    GameInit(game_.get());
+    GameNew(game_.get());
+    my_string_set(&game_->date, "2024.03.07");
+  }
+  void TearDown() override {
+    GameNew(game_.get());
+    my_string_clear(&game_->InitialFen);
+    my_string_clear(&game_->event);
+    my_string_clear(&game_->site);
+    my_string_clear(&game_->round);
+    Protocol.computer = saved_computer_;
+    my_string_set(&Protocol.name, saved_name_.c_str());
+    memcpy(Protocol.progname, saved_progname_, sizeof saved_progname_);
+  }
+
+  // Plays moves given as text from the record's last position.
+  void Play(const std::vector<std::string> &moves) {
+    board_t board;
+    BoardFromGame(&board, game_.get(), -2);
+    for (const std::string &m : moves) {
+      int move = 0;
+      ASSERT_NE(MoveFromString(&board, &move, m.c_str()), 0) << m;
+      ASSERT_EQ(GameAddMove(game_.get(), move), 1);
+      MoveMake(&board, move);
+    }
+  }
+  std::string Text() {
+    char *text = GameToString(game_.get());
+    std::string s = text;
+    free(text);
+    return s;
+  }
+  // The move text: everything after the empty line that ends the tags.
+  std::string MoveText() {
+    const std::string s = Text();
+    const size_t at = s.find("\n\n");
+    return at == std::string::npos ? s : s.substr(at + 2);
+  }
+
+  std::unique_ptr<game_t> game_;
+  int saved_computer_ = 0;
+  std::string saved_name_;
+  char saved_progname_[PROGNAME_SIZE];
+};
+
+TEST_F(GameTest, NewGameWithoutMovesIsTagsAndAStar) {
+  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n*\n\n");
+}
+
+TEST_F(GameTest, ThreePliesFromTheStart) {
+  Play({"e4", "e5", "Nf3"});
+  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n\n");
+}
+
+TEST_F(GameTest, UnsetPlayerTagsFollowTheEngineColour) {
+  my_string_clear(&game_->date);
+  Protocol.computer = 1;
+  const std::string text = Text();
+  EXPECT_NE(text.find("[White \"Fred\"]\n[Black \"QEL Chess 1.0-64\"]\n"), std::string::npos) << text;
+  // Today's date in the form 2024.03.07.
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\[Date \"[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}\"\\]\n"))) << text;
+}
+
+TEST_F(GameTest, OptionalTagsInOrder) {
+  game_->white_rating = 2450;
+  game_->black_rating = 0;
+  my_string_set(&game_->white_title, "GM");
+  my_string_set(&game_->black_title, "IM");
+  my_string_set(&game_->othertags, "[ECO \"C47\"]\n[Annotator \"Me\"]\n");
+  game_->result = 3;
+  EXPECT_EQ(Text(), std::string(kTags) +
+                        "[WhiteELO \"2450\"]\n"
+                        "[WhiteTitle \"GM\"]\n[BlackTitle \"IM\"]\n"
+                        "[Result \"1/2-1/2\"]\n"
+                        "[ECO \"C47\"]\n[Annotator \"Me\"]\n"
+                        "\n1/2-1/2\n\n");
+}
+
+TEST_F(GameTest, ResultCodeOutsideTheKnownOnesWritesNoResult) {
+  Play({"d4"});
+  for (int code : {0, 5}) {
+    game_->result = code;
+    EXPECT_EQ(Text(), std::string(kTags) + "\n1. d4 \n\n") << code;
+  }
+}
+
+TEST_F(GameTest, ResultTextCommentStandsBeforeTheToken) {
+  Play({"e4"});
+  game_->result = 1;
+  struct Case {
+    const char *result_str;
+    const char *ending;
+  } cases[] = {
+      {"1-0 {White mates}", "1. e4 {White mates} 1-0\n\n"},
+      {"0-1", "1. e4 0-1\n\n"},
+      {"1/2-1/2 {Draw by repetition}", "1. e4 {Draw by repetition} 1/2-1/2\n\n"},
+      // A stray closing brace must not end the comment early.
+      {"1-0 {odd} text}", "1. e4 {odd text} 1-0\n\n"},
+      // No token in the text: the result code supplies it.
+      {"{xboard adjudication}", "1. e4 {xboard adjudication} 1-0\n\n"},
+  };
+  for (const Case &c : cases) {
+    my_string_set(&game_->result_str, c.result_str);
+    EXPECT_EQ(MoveText(), c.ending) << c.result_str;
+  }
+  // The tag follows the result code, not the text.
+  EXPECT_NE(Text().find("[Result \"1-0\"]"), std::string::npos);
+}
+
+TEST_F(GameTest, LongGamesWrapBeforeEightyCharacters) {
+  // Knights out and back: every full move of a one-digit number takes 11 characters.
+  std::vector<std::string> moves;
+  for (int i = 0; i < 60; i++) {
+    moves.push_back(i % 2 == 0 ? "Nf3" : "Ng1");
+    moves.push_back(i % 2 == 0 ? "Nf6" : "Ng8");
+  }
+  Play(moves);
+  const std::string text = MoveText();
+  std::istringstream lines(text);
+  std::string line;
+  std::string joined;
+  std::vector<std::string> all;
+  while (std::getline(lines, line)) all.push_back(line);
+  ASSERT_GE(all.size(), 3u);
+  // The break falls between the number 8 and its move.
+  EXPECT_EQ(all[0], "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 5. Nf3 Nf6 6. Ng1 Ng8 7. Nf3 Nf6 8.");
+  EXPECT_EQ(all[1].substr(0, 12), "Ng1 Ng8 9. N");
+  for (const std::string &l : all) EXPECT_LE(l.size(), 79u) << l;
+  // Nothing lost: joined again, the lines give the unbroken move text.
+  for (const std::string &l : all)
+    if (!l.empty()) joined += (joined.empty() ? "" : " ") + l;
+  EXPECT_NE(joined.find("59. Nf3 Nf6 60. Ng1 Ng8 *"), std::string::npos) << joined;
+}
+
+TEST_F(GameTest, SetUpPositionWritesSetUpAndFenAndStartsWithBlack) {
+  const char *fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 30";
+  ASSERT_EQ(GameSetBoard(game_.get(), fen), GAME_SETUP_OK);
+  EXPECT_EQ(game_->InitialGameCnt, 59);
+  Play({"Kd7", "e4", "Kc6"});
+  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"" + fen +
+                        "\"]\n\nKd7 31. e4 Kc6 *\n\n");
+  // A SetUp tag read with the game is not written twice.
+  my_string_set(&game_->othertags, "[SetUp \"1\"]\n");
+  const std::string text = Text();
+  EXPECT_EQ(text.find("[SetUp"), text.rfind("[SetUp"));
+  EXPECT_NE(text.find("[FEN \""), std::string::npos);
+}
+
+TEST_F(GameTest, LongTextsAreNeverCut) {
+  const std::string value(5000, 'v');
+  const std::string comment = "{" + std::string(6000, 'c') + "}";
+  my_string_set(&game_->event, value.c_str());
+  my_string_set(&game_->othertags, ("[Annotator \"" + value + "\"]\n").c_str());
+  my_string_set(&game_->initial_comments, comment.c_str());
+  const std::string text = Text();
+  EXPECT_NE(text.find("[Event \"" + value + "\"]\n"), std::string::npos);
+  EXPECT_NE(text.find("[Annotator \"" + value + "\"]\n"), std::string::npos);
+  // The comment block: an empty line, the text, and a line end added after it.
+  EXPECT_NE(text.find("\n\n" + comment + "\n\n*\n\n"), std::string::npos);
+}
+
+TEST_F(GameTest, InitialCommentEndingInALineEndGetsNoSecondOne) {
+  my_string_set(&game_->initial_comments, "; a remark\n");
+  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n\n; a remark\n\n*\n\n");
+  my_string_set(&game_->initial_comments, "");
+  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n\n\n*\n\n");
+}
+
+TEST_F(GameTest, SetBoardRejectsBadAndUnplayablePositions) {
+  Play({"e4"});
+  struct Case {
+    const char *fen;
+    int code;
+    const char *message;
+  } cases[] = {
+      {"not a fen", GAME_SETUP_BAD_FEN, "Internal error: 1\n"},
+      {"8/8/8/8/8/8/8/8 w - - 0 1", GAME_SETUP_UNPLAYABLE, "Illegal position: "},
+      {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", GAME_SETUP_UNPLAYABLE, "Illegal position: "},
+      {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", GAME_SETUP_UNPLAYABLE, "Illegal position: "},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(GameCheckFen(game_.get(), c.fen), c.code) << c.fen;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GameSetBoard(game_.get(), c.fen), c.code) << c.fen;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, strlen(c.message)), c.message) << c.fen;
+    // The record is unchanged.
+    EXPECT_STREQ(game_->InitialFen, GAME_START_FEN);
+    EXPECT_EQ(game_->RealGameCnt, 1);
+  }
+}
+
+TEST_F(GameTest, SetBoardStoresTheNormalisedFenAndKeepsTags) {
+  game_->result = 1;
+  my_string_set(&game_->white_name, "Anna");
+  Play({"e4"});
+  ASSERT_EQ(GameSetBoard(game_.get(), "4k3/8/8/8/8/8/8/4K2R w K - 3 12"), GAME_SETUP_OK);
+  EXPECT_STREQ(game_->InitialFen, "4k3/8/8/8/8/8/8/4K2R w K - 3 12");
+  EXPECT_EQ(game_->InitialGameCnt, 22);
+  EXPECT_EQ(game_->RealGameCnt, 22);
+  EXPECT_EQ(game_->result, 1);
+  EXPECT_STREQ(game_->white_name, "Anna");
+}
+
+TEST_F(GameTest, NewGameClearsNamesTitlesAndComments) {
+  my_string_set(&game_->white_title, "GM");
+  my_string_set(&game_->black_title, "WGM");
+  my_string_set(&game_->white_name, "A");
+  my_string_set(&game_->boards[0].comments, "{x}");
+  my_string_set(&game_->boards[GAME_MAX_PLY - 1].comments, "{y}");
+  game_->variant = 1;
+  GameNew(game_.get());
+  EXPECT_EQ(game_->white_title, nullptr);
+  EXPECT_EQ(game_->black_title, nullptr);
+  EXPECT_EQ(game_->white_name, nullptr);
+  EXPECT_EQ(game_->boards[0].comments, nullptr);
+  EXPECT_EQ(game_->boards[GAME_MAX_PLY - 1].comments, nullptr);
+  EXPECT_EQ(game_->variant, 1);
+  EXPECT_STREQ(game_->event, "Computer Chess Game");
+  EXPECT_STREQ(game_->round, "*");
+  game_->variant = 0;
+}
+
+TEST_F(GameTest, RecordRefusesMovesBeyondItsLastEntry) {
+  board_t board;
+  BoardFromGame(&board, game_.get(), -2);
+  const char *cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+  for (int i = 0; i < GAME_MAX_PLY; i++) {
+    int move = 0;
+    ASSERT_NE(MoveFromString(&board, &move, cycle[i % 4]), 0);
+    ASSERT_EQ(GameAddMove(game_.get(), move), 1) << i;
+    MoveMake(&board, move);
+  }
+  int move = 0;
+  MoveFromString(&board, &move, "Nf3");
+  const GameRec after = game_->boards[GAME_MAX_PLY - 1];
+  EXPECT_EQ(GameAddMove(game_.get(), move), 0);
+  EXPECT_EQ(GameLength(game_.get()), GAME_MAX_PLY);
+  EXPECT_EQ(game_->boards[GAME_MAX_PLY - 1].move, after.move);
+  // The full record is still written whole.
+  const std::string text = MoveText();
+  EXPECT_NE(text.find("600. Ng1 Ng8 *\n\n"), std::string::npos);
+}
+
+class GameFileTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    char tmpl[] = "/tmp/qel-game-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::remove((dir_ + "/games.pgn").c_str());
+    rmdir(dir_.c_str());
+    GameTest::TearDown();
+  }
+  std::string dir_;
+};
+
+TEST_F(GameFileTest, SaveAppendsGames) {
+  const std::string file = dir_ + "/games.pgn";
+  Play({"e4"});
+  GameSave(game_.get(), file.c_str());
+  GameSave(game_.get(), file.c_str());
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), Text() + Text());
+}
+
+TEST_F(GameFileTest, SaveToAnUnwritableFileSaysSo) {
+  const std::string file = dir_ + "/no/such/dir.pgn";
+  testing::internal::CaptureStdout();
+  GameSave(game_.get(), file.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot write to file " + file + "\n");
+}
+
+TEST_F(GameTest, ShowPrintsTheWholeTextVerbatim) {
+  // Longer than one formatted message, and holding a '%' that is no format.
+  const std::string value = "100% " + std::string(9000, 'x');
+  my_string_set(&game_->event, value.c_str());
+  testing::internal::CaptureStdout();
+  GameShow(game_.get());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), Text());
+}
+
+}  // namespace
