@@ -17,12 +17,11 @@ add_custom_command(
 list(APPEND QEL_GENERATED_SOURCES ${QEL_BITBASES_CPP})
 
 # Gaviota's probing library reads the real king-and-pawn tablebase; the tests
-# compare KPK_ with it. There is no 32-bit build of the library here.
-if(NOT QEL_32BIT)
-  find_library(QEL_GAVIOTATB_LIB gaviotatb)
-  find_path(QEL_GAVIOTATB_INCLUDE gtb-probe.h)
-  if(QEL_GAVIOTATB_LIB AND QEL_GAVIOTATB_INCLUDE)
-    list(APPEND QEL_EXTRA_LIBS gaviotatb)
-    add_compile_definitions(QEL_HAVE_GAVIOTATB=1)
-  endif()
+# compare KPK_ with it. The 32-bit build finds its copy through cmake/arch32.cmake.
+find_library(QEL_GAVIOTATB_LIB gaviotatb)
+find_path(QEL_GAVIOTATB_INCLUDE gtb-probe.h)
+if(QEL_GAVIOTATB_LIB AND QEL_GAVIOTATB_INCLUDE)
+  list(APPEND QEL_EXTRA_LIBS ${QEL_GAVIOTATB_LIB})
+  include_directories(${QEL_GAVIOTATB_INCLUDE})
+  add_compile_definitions(QEL_HAVE_GAVIOTATB=1)
 endif()

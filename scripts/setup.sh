@@ -1,15 +1,36 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping what is present.
-# Usage: scripts/setup.sh [run|test]   (the test set adds the tools only the tests use)
+# Usage: scripts/setup.sh [run|test|run32]
+#   run    what a Release build and a console run need
+#   test   adds the test tools, the real chess clients the black-box tests play against,
+#          and the 32-bit toolchain (the test command builds the 32-bit engine too)
+#   run32  run plus the 32-bit toolchain
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-run}
 
 packages=(cmake ninja-build g++ libgaviotatb-dev gaviotatb)
-if [ "${1:-run}" = test ]; then
-  packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev python3)
+want32=0
+case "$mode" in
+  test)
+    packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev python3
+               polyglot xboard xvfb xauth fairymax)
+    want32=1 ;;
+  run32) want32=1 ;;
+esac
+[ "${QEL_32BIT:-0}" = 1 ] && want32=1
+if [ $want32 = 1 ]; then
+  # zlib is what the 32-bit tablebase reader links against.
+  packages+=(g++-multilib zlib1g:i386)
 fi
-if [ -n "${QEL_EXTRA_PACKAGES:-}" ]; then
-  read -r -a extra <<<"$QEL_EXTRA_PACKAGES"
-  packages+=("${extra[@]}")
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+if [ $want32 = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+  updated=0
 fi
 
 missing=()
@@ -18,11 +39,22 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ] || [ "${updated:-1}" = 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq || true
+  if [ ${#missing[@]} -gt 0 ]; then
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq || true
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The 32-bit tablebase reader cannot be installed beside the 64-bit one (both own /usr/lib),
+# so its packages are unpacked into the build tree, where the 32-bit build links it statically.
+if [ $want32 = 1 ]; then
+  deps="$root/build/i386-deps"
+  if [ ! -f "$deps/root/usr/lib/libgaviotatb.a" ]; then
+    rm -rf "$deps" && mkdir -p "$deps/debs" "$deps/root"
+    (cd "$deps/debs" && apt-get download libgaviotatb1:i386 libgaviotatb-dev:i386 2>/dev/null) ||
+      { $sudo apt-get update -qq || true; (cd "$deps/debs" && apt-get download libgaviotatb1:i386 libgaviotatb-dev:i386); }
+    for d in "$deps"/debs/*.deb; do dpkg-deb -x "$d" "$deps/root"; done
+  fi
+fi

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Checks that the 32-bit and the 64-bit builds behave alike: version suffixes, perft
+counts, the search signature and a whole game played through the same xboard transcript."""
+import argparse
+import subprocess
+import sys
+import tempfile
+
+PERFT = [
+    ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4),
+    ("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3),
+    ("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4),
+]
+
+
+def run(binary, args, lines, cwd):
+    p = subprocess.run([binary] + args, input="".join(l + "\n" for l in lines), text=True,
+                       capture_output=True, cwd=cwd, timeout=300)
+    return p.returncode, p.stdout
+
+
+def perft_lines(binary, cwd):
+    out = []
+    for fen, depth in PERFT:
+        _, text = run(binary, ["-x"], ["setboard " + fen, f"perft {depth}", "quit"], cwd)
+        out += [l.split(" time=")[0] for l in text.splitlines() if l.startswith("Perft(")]
+    return out
+
+
+def game_moves(binary, cwd):
+    # "go" makes the engine move for the side to move; "force" after each reply keeps it
+    # from answering, so the transcript alternates sides without a clock.
+    lines = ["xboard", "new", "sd 3"]
+    for _ in range(12):
+        lines += ["go", "force"]
+    lines.append("quit")
+    _, text = run(binary, [], lines, cwd)
+    return [l for l in text.splitlines() if l.startswith("move ")]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary64", required=True)
+    ap.add_argument("--binary32", required=True)
+    a = ap.parse_args()
+    errors = []
+    with tempfile.TemporaryDirectory() as cwd:
+        v64 = run(a.binary64, ["--version"], [], cwd)[1].strip()
+        v32 = run(a.binary32, ["--version"], [], cwd)[1].strip()
+        if not v64.endswith("-64"):
+            errors.append(f"64-bit version string {v64!r}")
+        if not v32.endswith("-32"):
+            errors.append(f"32-bit version string {v32!r}")
+        if v64[:-3] != v32[:-3]:
+            errors.append(f"version numbers differ: {v64!r} {v32!r}")
+        sig64 = run(a.binary64, ["--sig"], [], cwd)[1].splitlines()[1:]
+        sig32 = run(a.binary32, ["--sig"], [], cwd)[1].splitlines()[1:]
+        if sig64 != sig32:
+            errors.append(f"signatures differ: {sig64} {sig32}")
+        p64, p32 = perft_lines(a.binary64, cwd), perft_lines(a.binary32, cwd)
+        if p64 != p32 or len(p64) != len(PERFT):
+            errors.append(f"perft differs: {p64} {p32}")
+        g64, g32 = game_moves(a.binary64, cwd), game_moves(a.binary32, cwd)
+        if g64 != g32:
+            errors.append(f"games differ:\n  64: {g64}\n  32: {g32}")
+    for e in errors:
+        print("FAIL", e)
+    print("32-bit and 64-bit builds agree" if not errors else "32-bit and 64-bit builds differ")
+    sys.exit(1 if errors else 0)
+
+
+if __name__ == "__main__":
+    main()
