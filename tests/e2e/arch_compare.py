@@ -27,15 +27,31 @@ def perft_lines(binary, cwd):
     return out
 
 
-def game_moves(binary, cwd):
-    # "go" makes the engine move for the side to move; "force" after each reply keeps it
-    # from answering, so the transcript alternates sides without a clock.
-    lines = ["xboard", "new", "sd 3"]
-    for _ in range(12):
-        lines += ["go", "force"]
-    lines.append("quit")
-    _, text = run(binary, [], lines, cwd)
-    return [l for l in text.splitlines() if l.startswith("move ")]
+def game_moves(binary, cwd, plies=16):
+    # Each "go" makes the engine move for the side to move, so it plays both sides at a
+    # fixed depth; the next "go" is sent only after the previous move has arrived.
+    p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                         cwd=cwd, bufsize=1)
+    p.stdin.write("xboard\nnew\nsd 3\n")
+    moves = []
+    for _ in range(plies):
+        p.stdin.write("go\n")
+        p.stdin.flush()
+        for line in p.stdout:
+            if line.startswith("move "):
+                moves.append(line.strip())
+                break
+            if " {" in line and line[:3] in ("1-0", "0-1", "1/2"):
+                moves.append(line.strip())
+                break
+        else:
+            break
+        if not moves[-1].startswith("move "):
+            break
+    p.stdin.write("quit\n")
+    p.stdin.close()
+    p.wait(timeout=60)
+    return moves
 
 
 def main():
