@@ -1,0 +1,91 @@
+// Evaluation speed over the WAC positions: the full evaluation with a full
+// window (the cache is not consulted, so every call computes every term), and
+// the same calls answered by the evaluation cache.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "board/hash.h"
+#include "board/magic.h"
+#include "eval/etable.h"
+#include "eval/eval.h"
+#include "eval/evaldata.h"
+#include "eval/material.h"
+#include "eval/pst.h"
+#include "eval/ptable.h"
+#include "search/searchdata.h"
+#include "search/searchstats.h"
+
+namespace {
+
+// The shared test data: $QEL_SHARED_DATA, else the usual place next to the tree.
+std::string SharedData() {
+  const char *env = getenv("QEL_SHARED_DATA");
+  return env ? env : "/work/shared/data";
+}
+
+const std::vector<board_t> &Positions() {
+  static std::vector<board_t> positions = [] {
+    BitBoardInit();
+    HashKeyInit();
+    MagicInit();
+    EvalInit(nullptr);
+    PSTInit(nullptr);
+    MaterialInit();
+    PTableInit(&PTable);
+    PTableSetSize(&PTable, 1024);
+    ETableInit(&ETable);
+    ETableSetSize(&ETable, 1 << 20);
+    std::vector<board_t> out;
+    std::ifstream in(SharedData() + "/wac.epd");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      board_t b;
+      if (!line.empty() && BoardFromFen(&b, line.c_str(), 0) == FEN_SUCCESS) out.push_back(b);
+    }
+    return out;
+  }();
+  return positions;
+}
+
+template <bool kUseCache>
+void EvaluateAll(benchmark::State &state) {
+  const std::vector<board_t> &positions = Positions();
+  if (positions.empty()) {
+    state.SkipWithError("wac.epd not found");
+    return;
+  }
+  static searchdata_t searchdata;
+  searchstats_t searchstats;
+  memset(&searchstats, 0, sizeof searchstats);
+  evaldata_t evaldata;
+  for (auto _ : state) {
+    for (const board_t &b : positions) {
+      SearchDataResetMargins(&searchdata);
+      const int v = kUseCache ? Evaluate(&b, &searchdata, &searchstats, &evaldata, -99999, 99999)
+                              : EvaluateFresh(&b, &searchdata, &searchstats, &evaldata, -99999, 99999);
+      benchmark::DoNotOptimize(v);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(positions.size()));
+  state.counters["positions"] = static_cast<double>(positions.size());
+}
+
+// Evaluations per second of the full evaluation (the pawn table still helps).
+void BM_EvaluateFullWindow(benchmark::State &state) { EvaluateAll<false>(state); }
+BENCHMARK(BM_EvaluateFullWindow);
+
+// The same calls once the evaluation cache holds every position.
+void BM_EvaluateCached(benchmark::State &state) { EvaluateAll<true>(state); }
+BENCHMARK(BM_EvaluateCached);
+
+}  // namespace
+
+BENCHMARK_MAIN();
