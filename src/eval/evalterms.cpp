@@ -30,8 +30,18 @@ inline int Taper(const board_t *board, int opening, int ending) {
   return ((255 - p) * opening + p * ending) / 256;
 }
 
-// The square a pawn of side on sq moves to.
-inline int AheadOf(int side, int sq) { return side == white ? sq + 8 : sq - 8; }
+// The square a pawn of side on sq moves to, or -1 off the board (a set-up
+// position may hold a pawn on its last rank).
+inline int AheadOf(int side, int sq) {
+  const int to = side == white ? sq + 8 : sq - 8;
+  return to >= 0 && to < 64 ? to : -1;
+}
+
+// The square in front of a pawn as a set, empty off the board.
+inline BitBoard AheadBit(int side, int sq) {
+  const int to = AheadOf(side, sq);
+  return to < 0 ? 0 : Bit(to);
+}
 
 // The squares directly in front of side's pawns (one rank up for White).
 inline BitBoard PawnFronts(int side, BitBoard pawns) { return side == white ? pawns >> 8 : pawns << 8; }
@@ -70,7 +80,7 @@ int PawnStructure(const board_t *board, int side, evaldata_t *evaldata) {
     }
     // Backward: no pawn behind on the next files can support it, it cannot
     // advance freely, and the enemy guards its advance more than we cover it.
-    if (!(own & bitboards.Supporters[side][sq]) && !(all_pawns & Bit(AheadOf(side, sq)))) {
+    if (!(own & bitboards.Supporters[side][sq]) && !(all_pawns & AheadBit(side, sq))) {
       const int guards = nbits(enemy & bitboards.Guards[side][sq]);
       if (guards > 0 && guards > nbits(own & bitboards.Neighbours[sq])) {
         s -= 8 + board->phase;
@@ -197,7 +207,7 @@ int ScoreP(const board_t *board, int side, evaldata_t *evaldata) {
   for (BitBoard set = passed; set;) {
     const int sq = PopSquare(&set);
     const int to = AheadOf(side, sq);
-    if (board->blocker & Bit(to)) continue;
+    if (to < 0 || (board->blocker & Bit(to))) continue;
     if (SwapOffSignExNaive(board, MoveWord(sq, to), 0, 0) >= 0)
       s += Taper(board, evals.free_passerO[side][RankOf(sq)], evals.free_passerE[side][RankOf(sq)]);
   }
@@ -250,7 +260,9 @@ int ScoreK1(const board_t *board, int side, evaldata_t *evaldata) {
     for (int c = white; c <= black; c++) {
       for (BitBoard set = board->b[c][pawn]; set;) {
         const int sq = PopSquare(&set);
-        const int d = distance[k][AheadOf(c, sq)];
+        const int front = AheadOf(c, sq);
+        if (front < 0) continue;
+        const int d = distance[k][front];
         s -= dist_penalty[d];
         if (evaldata->passed[c] & Bit(sq)) s -= 3 * d;
       }

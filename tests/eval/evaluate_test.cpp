@@ -437,6 +437,19 @@ TEST_F(EvalTest, PawnSetsOfTheStructure) {
   EXPECT_EQ(ed_.blocked[black], bits({D5}));
 }
 
+TEST_F(EvalTest, PawnsOnTheirLastRankStayOnTheBoard) {
+  // Set-up text can put pawns where no game can: the terms that look at the
+  // square in front of a pawn must not step off the board.
+  for (const char *fen : {"P3k3/8/8/8/8/8/8/4K2p w - - 0 1", "P3k3/8/8/8/8/8/8/4K2p b - - 0 1",
+                          "PPPPkPPP/8/8/8/8/8/8/ppppKppp w - - 0 1"}) {
+    board_t b;
+    BoardTestTables();
+    if (BoardFromFen(&b, fen, 0) != FEN_SUCCESS) continue;
+    const int v = Fresh(b);
+    EXPECT_LE(std::abs(v), EVAL_SCORE_LIMIT) << fen;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Display
 // ---------------------------------------------------------------------------
