@@ -1,24 +1,19 @@
 #include "board/perft.h"
 
+#include <bit>
+#include <cassert>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "board/genmove.h"
+#include "board/magic.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "search/ttable.h"
 #include "shell/input.h"
 #include "shell/log.h"
-
-#ifdef QEL_DEBUG
-#include <cassert>
-#endif
-
-#include <bit>
-
-#include "board/magic.h"
 
 namespace {
 
