@@ -20,6 +20,8 @@
 #include "search/ttable.h"
 #include "shell/log.h"
 #include "shell/option.h"
+#include "tablebase/gtb.h"
+#include "tablebase/gtb.h"
 
 int8_t LMRReductionMatrix[2][64][64];
 int FutilityMoveCountArray[16];
@@ -42,7 +44,11 @@ constexpr int HISTORY_BAD = 9917;
 constexpr int SEE_PRUNE_DEPTH = 3;
 // Late-move pruning never applies beyond this depth.
 constexpr int LMP_NEVER = 512;
-// A reduction is marked as PV or not by the first index of LMRReductionMatrix.
+// The tablebases hold positions of at most five pieces, kings included.
+constexpr int GTB_MAX_PIECES = 5;
+// Within this window a win/draw/loss answer decides the node.
+constexpr int GTB_WDL_WINDOW = 6744;
+// Largest depth and move number that index LMRReductionMatrix.
 constexpr int LMR_MAX = 63;
 
 int GetInt(option_list_t *options, const char *name, int def) {
@@ -243,7 +249,28 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   searchdata->nodetype[ply] = static_cast<uint8_t>(nodetype);
   searchdata->singular[ply] = ply > 0 ? searchdata->singular[ply - 1] : 0;
 
-  // 4. Tablebase probe: joins here when the tablebase interface is in place.
+  // 4. Tablebases. PV nodes probe only at the horizon, so that the line is
+  // still searched; nodes just off the PV, and near the root after a capture
+  // or promotion (a new material signature), probe at once. Inside the
+  // window a win/draw/loss answer is enough and much cheaper.
+  if (GTB.have_libgtb && search.UseGTB) {
+    bool probe;
+    if (nodetype == PV_NODE)
+      probe = depth <= 0;
+    else
+      probe = (ply > 0 && searchdata->nodetype[ply - 1] == PV_NODE) ||
+              (ply <= searchdata->RootDepth / 3 &&
+               ((PreviousMove(searchdata, ply) & (PROMOTION_MASK | CAPTURE_MASK)) || ply == 1));
+    if (probe) {
+      const int mode = nodetype != PV_NODE && -6744 <= beta && beta <= 6744 ? GTB_MODE_WDL : GTB_MODE_DTM;
+      int flags = 0;
+      const int score = GTBScore(&GTB, board, mode, &flags);
+      if (flags == GTB_FOUND) {
+        const int s = score == 0 ? 0 : score > 0 ? score - ply : score + ply;
+        return leave(s, REASON_GTB);
+      }
+    }
+  }
 
   // 5. Drawn by material.
   if (EvaluateDraw(board) & 0xffff) return leave(0, REASON_RECOGNIZED);
