@@ -203,6 +203,33 @@ TEST_F(SearchParamsTest, UciGoTakesTheMoversClockInSeconds) {
   EXPECT_EQ(sp_.movelist.moves[0].move & MOVEMASK, e5 & MOVEMASK);
 }
 
+// The fields the UCI command record carries for "go".
+struct FakeUci {
+  board_t board;
+  int wtime, winc, btime, binc, ponder, depth, nodes, movetime, movestogo, infinite;
+  movelist_t movelist;
+};
+
+TEST_F(SearchParamsTest, UciRecordGoesThroughTheGoFields) {
+  FakeUci uci{};
+  BoardCopy(&uci.board, &board_);
+  uci.wtime = 500;
+  uci.btime = 100000;
+  uci.movetime = 0;
+  uci.depth = 20;
+  uci.infinite = 1;
+  MoveListInit(&uci.movelist);
+  SearchParamsCreateUci(&sp_, &uci, &Option);
+  EXPECT_FLOAT_EQ(sp_.timelimit, 0.5f);
+  EXPECT_EQ(sp_.SearchDepth, 20);
+  EXPECT_EQ(sp_.infinite, 1);
+  EXPECT_EQ(sp_.movelist.gencnt, 0);
+  // "go depth 20 wtime 500": the depth does not lift the clock.
+  sp_.infinite = 0;
+  IterateSetTime(&board_, &sp_, &sd_, &ss_);
+  EXPECT_LT(sp_.maxtime, 0.5f - MOVE_OVERHEAD);
+}
+
 TEST_F(SearchParamsTest, GameStateGivesMovesToTheNextControl) {
   GameNew(&Protocol.game);
   Protocol.TCMove = 40;
