@@ -11,6 +11,7 @@
 #include "board/hash.h"
 #include "board/magic.h"
 #include "frontend/mainloop.h"
+#include "frontend/uci.h"
 #include "record/pgn.h"
 #include "eval/etable.h"
 #include "eval/eval.h"
@@ -251,8 +252,7 @@ int ProgramMain(int argc, char **argv) {
   InputWait();
   const char *first = InputLook();
   if (first != nullptr && strcmp(first, "uci") == 0) {
-    // UciMainLoop();
-    MainLoop();
+    UciMainLoop();
   } else {
     MainLoop();
   }

@@ -1,0 +1,343 @@
+#include "frontend/uci.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/board.h"
+#include "board/move.h"
+#include "board/movelist.h"
+#include "board/notation.h"
+#include "eval/ptable.h"
+#include "frontend/mainloop.h"
+#include "record/game.h"
+#include "search/ttable.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/option.h"
+#include "shell/protocol.h"
+
+namespace {
+
+constexpr const char *kAuthor = "the qelchess developers";
+constexpr const char *kNoName = "<empty>";
+
+bool IsBlank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
+
+// One word of the line and where it starts, so that "setoption" can cut
+// names and values that hold blanks out of the original text.
+struct word_t {
+  std::string_view text;
+  size_t at;
+};
+
+std::vector<word_t> SplitWords(std::string_view line) {
+  std::vector<word_t> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) i++;
+    size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) i++;
+    if (i > start) words.push_back({line.substr(start, i - start), start});
+  }
+  return words;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+int Chess960() { return OptionGetBool(&Option, "UCI_Chess960"); }
+
+// Leading decimal digits as a number, saturating at INT_MAX; 0 when the word
+// does not start with a digit (a negative clock counts as none).
+int Number(std::string_view word) {
+  long long n = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > INT_MAX) return INT_MAX;
+  }
+  return static_cast<int>(n);
+}
+
+// The legal move a coordinate word ("e2e4", "e7e8q", castling as the king's
+// move or as king takes rook) denotes in the position, or 0. Only the
+// coordinate shape is read, so nothing is ever printed about ambiguity.
+int CoordinateMove(const board_t *board, std::string_view word) {
+  if (word.size() < 4 || word.size() > 5) return 0;
+  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3])) return 0;
+  if (word.size() == 5 && !strchr("nbrqNBRQ", word[4])) return 0;
+  char text[6] = {};
+  word.copy(text, word.size());
+  int move = 0;
+  return MoveFromString(board, &move, text);
+}
+
+// The start position under the castling rules the GUI asked for.
+void SetStart(board_t *board) { BoardFromFen(board, GAME_START_FEN, Chess960()); }
+
+void ParsePosition(uci_t *uci, const std::vector<word_t> &words) {
+  if (words.size() < 2) return;
+  board_t scratch;
+  BoardCopy(&scratch, &uci->board);
+  size_t i = 1;
+  if (words[1].text == "startpos") {
+    SetStart(&scratch);
+    i = 2;
+  } else if (words[1].text == "fen") {
+    std::string fen;
+    for (i = 2; i < words.size() && words[i].text != "moves"; i++) {
+      if (!fen.empty()) fen += ' ';
+      fen.append(words[i].text);
+    }
+    // A rejected or unplayable set-up keeps the last good position: the
+    // moves that follow belong to the rejected one and are dropped with it.
+    if (BoardFromFen(&scratch, fen.c_str(), Chess960()) != FEN_SUCCESS) {
+      Log("UCI position rejected: bad FEN %s\n", fen.c_str());
+      return;
+    }
+    int playable = BoardCheckPlayable(&scratch);
+    if (playable != PLAYABLE_OK) {
+      Log("UCI position rejected: %s\n", BoardPlayableText(playable));
+      return;
+    }
+  }
+  if (i < words.size() && words[i].text == "moves") {
+    for (i++; i < words.size(); i++) {
+      int move = CoordinateMove(&scratch, words[i].text);
+      if (move == 0) {
+        // The position stays the one reached before the bad move.
+        Log("UCI position: illegal move %.*s, move list ends here\n", static_cast<int>(words[i].text.size()),
+            words[i].text.data());
+        break;
+      }
+      MoveMake(&scratch, move);
+    }
+  }
+  BoardCopy(&uci->board, &scratch);
+}
+
+bool IsGoKeyword(std::string_view w) {
+  return w == "wtime" || w == "winc" || w == "btime" || w == "binc" || w == "depth" || w == "nodes" ||
+         w == "movetime" || w == "movestogo" || w == "ponder" || w == "infinite" || w == "searchmoves";
+}
+
+void ParseGo(uci_t *uci, const std::vector<word_t> &words) {
+  uci->wtime = uci->winc = uci->btime = uci->binc = 0;
+  uci->ponder = uci->depth = uci->nodes = uci->movetime = uci->movestogo = uci->infinite = 0;
+  MoveListInit(&uci->movelist);
+  bool collect = false;
+  for (size_t i = 1; i < words.size(); i++) {
+    std::string_view w = words[i].text;
+    int *number = nullptr;
+    if (w == "wtime") number = &uci->wtime;
+    else if (w == "winc") number = &uci->winc;
+    else if (w == "btime") number = &uci->btime;
+    else if (w == "binc") number = &uci->binc;
+    else if (w == "depth") number = &uci->depth;
+    else if (w == "nodes") number = &uci->nodes;
+    else if (w == "movetime") number = &uci->movetime;
+    else if (w == "movestogo") number = &uci->movestogo;
+    if (number) {
+      collect = false;
+      if (i + 1 >= words.size()) return;
+      *number = Number(words[++i].text);
+      continue;
+    }
+    if (IsGoKeyword(w)) {
+      collect = w == "searchmoves";
+      if (w == "ponder") uci->ponder = 1;
+      if (w == "infinite") uci->infinite = 1;
+      continue;
+    }
+    if (!collect) continue;
+    int move = CoordinateMove(&uci->board, w);
+    // A move named twice is searched once.
+    if (move == 0 || uci->movelist.gencnt >= MAXMOVES || MoveListContains(&uci->movelist, move)) continue;
+    uci->movelist.moves[uci->movelist.gencnt].move = move;
+    uci->movelist.moves[uci->movelist.gencnt].score = 0;
+    uci->movelist.gencnt++;
+  }
+}
+
+// "setoption name NAME [value VALUE]": the name runs up to the word "value",
+// so names and values may hold blanks.
+void ParseSetOption(uci_t *uci, std::string_view line, const std::vector<word_t> &words) {
+  my_string_set(&uci->name, kNoName);
+  my_string_clear(&uci->value);
+  size_t name = 0, value = 0;
+  for (size_t i = 1; i < words.size(); i++) {
+    if (name == 0 && words[i].text == "name") {
+      name = i;
+    } else if (name != 0 && words[i].text == "value") {
+      value = i;
+      break;
+    }
+  }
+  if (name == 0) return;
+  size_t from = words[name].at + words[name].text.size();
+  std::string_view text;
+  if (value != 0) {
+    text = Trim(line.substr(from, words[value].at - from));
+    size_t after = words[value].at + words[value].text.size();
+    my_string_set(&uci->value, std::string(Trim(line.substr(after))).c_str());
+  } else {
+    text = Trim(line.substr(from));
+  }
+  if (!text.empty()) my_string_set(&uci->name, std::string(text).c_str());
+}
+
+std::string_view UciType(const char *type) {
+  if (my_string_equal(type, "string") || my_string_equal(type, "path") || my_string_equal(type, "file"))
+    return "string";
+  if (my_string_equal(type, "spin") || my_string_equal(type, "slider")) return "spin";
+  if (OptionIsButtonType(type)) return "button";
+  return type ? type : "";
+}
+
+// Output cuts a message at its buffer size: a long line goes out in pieces.
+void OutputLong(const std::string &line) {
+  for (size_t at = 0; at < line.size(); at += OUTPUT_MAX - 1) {
+    size_t n = line.size() - at;
+    if (n > OUTPUT_MAX - 1) n = OUTPUT_MAX - 1;
+    Output("%.*s", static_cast<int>(n), line.data() + at);
+  }
+  Output("\n");
+}
+
+}  // namespace
+
+void UciInit(uci_t *uci) {
+  uci->type = UCI_NOTYPE;
+  SetStart(&uci->board);
+  uci->name = nullptr;
+  uci->value = nullptr;
+  my_string_set(&uci->name, kNoName);
+  uci->wtime = uci->winc = uci->btime = uci->binc = 0;
+  uci->ponder = uci->depth = uci->nodes = uci->movetime = uci->movestogo = uci->infinite = 0;
+  MoveListInit(&uci->movelist);
+}
+
+void UciFromString(uci_t *uci, const char *s) {
+  uci->type = UCI_NOTYPE;
+  if (s == nullptr) return;
+  // Our own copy: the words point into it, never into the shared mailbox.
+  const std::string copy(s);
+  const std::vector<word_t> words = SplitWords(copy);
+  if (words.empty()) return;
+  std::string_view first = words[0].text;
+  if (first == "position") {
+    uci->type = UCI_POSITION;
+    ParsePosition(uci, words);
+  } else if (first == "go") {
+    uci->type = UCI_GO;
+    ParseGo(uci, words);
+  } else if (first == "setoption") {
+    uci->type = UCI_SETOPTION;
+    ParseSetOption(uci, copy, words);
+  } else if (first == "isready") {
+    uci->type = UCI_ISREADY;
+  } else if (first == "ucinewgame") {
+    uci->type = UCI_NEWGAME;
+  } else if (first == "stop") {
+    uci->type = UCI_STOP;
+  } else if (first == "quit") {
+    uci->type = UCI_QUIT;
+  } else if (first == "uci") {
+    uci->type = UCI_UCI;
+  }
+}
+
+void UciCmd(uci_t *uci) {
+  switch (uci->type) {
+    case UCI_ISREADY:
+      Output("readyok\n");
+      break;
+    case UCI_SETOPTION:
+      // The GUI may offer names we never announced: those are ignored.
+      if (OptionFind(&Option, uci->name) != nullptr) qelchess_set_option(uci->name, uci->value);
+      break;
+    case UCI_GO:
+      DoComputerMove(uci);
+      break;
+    case UCI_NEWGAME:
+      TTableZero(&TTable);
+      PTableZero(&PTable);
+      break;
+    case UCI_QUIT:
+      ProtocolSetFlag(&Protocol, QUIT);
+      break;
+    case UCI_UCI:
+      UciSendOptions();
+      Protocol.console = 0;
+      Protocol.protocol = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void UciFormatOptionLine(std::string *line, const option_t *opt) {
+  *line = "option name ";
+  line->append(opt->name ? opt->name : "");
+  line->append(" type ");
+  line->append(UciType(opt->type));
+  if (!OptionIsButtonType(opt->type)) {
+    const char *value = opt->value ? opt->value : "";
+    if (my_string_equal(opt->type, "check")) {
+      if (strcmp(value, "0") == 0) value = "false";
+      else if (strcmp(value, "1") == 0) value = "true";
+    }
+    line->append(" default ");
+    line->append(value);
+  }
+  if (my_string_equal(opt->type, "spin") || my_string_equal(opt->type, "slider")) {
+    line->append(" min ");
+    line->append(opt->min ? opt->min : "");
+    line->append(" max ");
+    line->append(opt->max ? opt->max : "");
+  }
+  for (int j = 0; j < opt->var_nb && j < OPTION_VAR_MAX; j++) {
+    line->append(" var ");
+    line->append(opt->var[j] ? opt->var[j] : "");
+  }
+}
+
+void UciSendOptions(void) {
+  Output("id name %s\n", Protocol.progname);
+  Output("id author %s\n", kAuthor);
+  std::string line;
+  OptionStartIter(&Option);
+  while (const option_t *opt = OptionNext(&Option)) {
+    if (!Protocol.tune && (opt->mode & OPTION_UCI) == 0) continue;
+    UciFormatOptionLine(&line, opt);
+    OutputLong(line);
+  }
+  Output("%s\n", "uciok");
+}
+
+void UciMainLoop(void) {
+  static uci_t uci;
+  UciInit(&uci);
+  std::string line;
+  while (!ProtocolFlag(&Protocol, QUIT)) {
+    InputWait();
+    const char *waiting = InputLook();
+    if (waiting == nullptr) continue;
+    // Released before it runs, so that a running search sees the next line
+    // ("stop", "ponderhit", "isready") the moment it arrives.
+    line.assign(waiting);
+    InputWakeup();
+    UciFromString(&uci, line.c_str());
+    UciCmd(&uci);
+  }
+  InputCleanup();
+}

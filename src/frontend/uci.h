@@ -1,0 +1,57 @@
+#pragma once
+// The UCI front end: reads the GUI's lines, keeps the position it sets up,
+// answers "uci", "isready" and "setoption", and searches on "go".
+#include <string>
+
+#include "board/board.h"
+#include "board/movelist.h"
+
+struct option_t;
+
+// Command kinds of uci_t::type.
+enum {
+  UCI_NOTYPE = 0,     // empty or unrecognised line
+  UCI_ISREADY = 1,
+  UCI_POSITION = 2,
+  UCI_SETOPTION = 3,
+  UCI_GO = 4,
+  UCI_NEWGAME = 5,
+  UCI_STOP = 6,
+  UCI_PONDERHIT = 7,  // answered inside a running search; never produced by the parser
+  UCI_QUIT = 8,
+  UCI_UCI = 9
+};
+
+// One parsed command. A single record lives for the whole UCI run, so the
+// position set by "position" persists from one command to the next.
+struct uci_t {
+  int type;
+  board_t board;        // the position set by "position"
+  char *name;           // "setoption": option name (owned), "<empty>" when none
+  char *value;          // "setoption": value (owned), null for a button push
+  int wtime, winc, btime, binc;  // "go": clocks and increments, milliseconds
+  int ponder;           // "go" carried "ponder"
+  int depth;
+  int nodes;
+  int movetime;         // milliseconds
+  int movestogo;
+  int infinite;         // "go" carried "infinite"
+  movelist_t movelist;  // "go": the "searchmoves" restriction, empty for all moves
+};
+
+// Reads and executes UCI commands until QUIT is set.
+void UciMainLoop(void);
+// The start position (Fischer Random castling rules when "UCI_Chess960" is
+// on), no command, no option name or value, every number zero.
+void UciInit(uci_t *uci);
+// Parses one line into uci. Works on its own copy of the line: the shared
+// input words are never touched, since the mailbox may already hold the next
+// line. A "position" whose set-up is rejected leaves the previous position.
+void UciFromString(uci_t *uci, const char *s);
+// Executes the parsed command.
+void UciCmd(uci_t *uci);
+// The reply to "uci": the id lines, one "option" line per exported option and
+// "uciok".
+void UciSendOptions(void);
+// The "option name ..." line of one option, without a line end.
+void UciFormatOptionLine(std::string *line, const option_t *opt);
