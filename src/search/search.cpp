@@ -44,8 +44,6 @@ constexpr int HISTORY_BAD = 9917;
 constexpr int SEE_PRUNE_DEPTH = 3;
 // Late-move pruning never applies beyond this depth.
 constexpr int LMP_NEVER = 512;
-// The tablebases hold positions of at most five pieces, kings included.
-constexpr int GTB_MAX_PIECES = 5;
 // Within this window a win/draw/loss answer decides the node.
 constexpr int GTB_WDL_WINDOW = 6744;
 // Largest depth and move number that index LMRReductionMatrix.
@@ -253,7 +251,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   // still searched; nodes just off the PV, and near the root after a capture
   // or promotion (a new material signature), probe at once. Inside the
   // window a win/draw/loss answer is enough and much cheaper.
-  if (GTB.have_libgtb && search.UseGTB) {
+  if (GTB.have_libgtb && search.UseGTB && nbits(board->blocker) <= GTB_MAX_PIECES) {
     bool probe;
     if (nodetype == PV_NODE)
       probe = depth <= 0;
@@ -262,7 +260,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
               (ply <= searchdata->RootDepth / 3 &&
                ((PreviousMove(searchdata, ply) & (PROMOTION_MASK | CAPTURE_MASK)) || ply == 1));
     if (probe) {
-      const int mode = nodetype != PV_NODE && -6744 <= beta && beta <= 6744 ? GTB_MODE_WDL : GTB_MODE_DTM;
+      const int mode = nodetype != PV_NODE && -GTB_WDL_WINDOW <= beta && beta <= GTB_WDL_WINDOW ? GTB_MODE_WDL : GTB_MODE_DTM;
       int flags = 0;
       const int score = GTBScore(&GTB, board, mode, &flags);
       if (flags == GTB_FOUND) {
