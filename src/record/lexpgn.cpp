@@ -102,6 +102,8 @@ struct ReadState {
 // fill. Text after the record's last entry has nowhere to go and is dropped.
 void FlushComment(ReadState &rs) {
   if (rs.comment.empty()) return;
+  // A NUL byte would cut the stored text short (and lose a closing brace).
+  std::erase(rs.comment, '\0');
   game_t *game = rs.game;
   const int n = GameLength(game);
   if (n == 0)
@@ -371,19 +373,31 @@ int StepTagValue(pgn_scanner_t *s, ReadState &rs) {
     return -1;
   }
   std::string value;
+  bool took = false;
   for (int ch = Peek(s, 0); ch >= 0 && ch != '"' && !IsLineBreak(ch); ch = Peek(s, 0)) {
     if (ch == '\\') {
       const int next = Peek(s, 1);
-      if (next < 0 || IsLineBreak(next)) break;
+      if (next < 0 || IsLineBreak(next)) {
+        if (took) break;
+        // A lone backslash before the line end is no value: nothing is stored.
+        Get(s);
+        s->state = AFTERVALUE;
+        return -1;
+      }
       // The escaped character belongs to the value; so does the backslash.
-      value.push_back(static_cast<char>(Get(s)));
-      value.push_back(static_cast<char>(Get(s)));
+      Get(s);
+      Get(s);
+      took = true;
+      // A NUL byte would cut the stored text short, here after a dangling backslash.
+      if (next == '\0') continue;
+      value.push_back('\\');
+      value.push_back(static_cast<char>(next));
       continue;
     }
-    value.push_back(static_cast<char>(Get(s)));
+    Get(s);
+    took = true;
+    if (ch != '\0') value.push_back(static_cast<char>(ch));
   }
-  // A lone backslash at the end of a line is all the value there is.
-  if (value.empty()) value.push_back(static_cast<char>(Get(s)));
   s->state = AFTERVALUE;
   return StoreTag(rs, value) ? -1 : PGN_SCAN_ERROR;
 }
