@@ -24,6 +24,7 @@
 #include "shell/protocol.h"
 #include "shell/util.h"
 #include "suite/epd.h"
+#include "tablebase/gtb.h"
 
 
 char *input_cmd = nullptr;
@@ -287,8 +288,16 @@ void cmd_bench(void) {
 void cmd_bk(void) {
   board_t board;
   BoardFromGame(&board, &Protocol.game, -2);
-  // Book moves (BookQuery when "OwnBook" is on) and tablebase moves (GTBQuery)
-  // join here with the book and the tablebases; each list is printed after " ".
+  // Book moves (BookQuery when "OwnBook" is on) join here with the book; each
+  // list is printed after " ".
+  if (GTBInUse(&GTB)) {
+    movelist_t tbmoves;
+    GTBQuery(&GTB, &board, &tbmoves);
+    if (tbmoves.gencnt > 0) {
+      Output(" ");
+      MoveListShow(&board, &tbmoves);
+    }
+  }
   Output("\n");
 }
 
@@ -399,8 +408,14 @@ void cmd_hint(void) {
   GenMoves(&board, &movelist);
   int move = 0;
   if (movelist.gencnt == 1) move = movelist.moves[0].move;
-  // The best book move ("OwnBook") and the best tablebase move (when every
-  // legal move is scored) are asked here once the book and tablebases exist.
+  // The best book move ("OwnBook") is asked here once the book exists.
+  // A tablebase move only when the tablebases scored every legal move.
+  if (move == 0 && movelist.gencnt > 0 && GTBInUse(&GTB)) {
+    movelist_t tbmoves;
+    GTBQuery(&GTB, &board, &tbmoves);
+    const leaf *best = tbmoves.gencnt == movelist.gencnt ? MoveListPickBest(&tbmoves) : nullptr;
+    if (best) move = best->move;
+  }
   if (move == 0) {
     uint8_t depth = 0, flag = 0;
     int score = 0, ttmove = 0;
@@ -606,8 +621,7 @@ void cmd_protover(void) {
       "feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature draw=0\nfeature sigint=0\n"
       "feature memory=1\nfeature smp=0\nfeature nps=0\nfeature colors=0\nfeature playother=1\n"
       "feature name=1\nfeature variants=\"normal,fischerandom\"\n");
-  // "feature egt=\"gaviota\"\n" joins here when the tablebase interface reports
-  // that its probing library is present.
+  if (GTB.have_libgtb) Output("feature egt=\"gaviota\"\n");
   xboard_send_options();
   Output("feature done=1\n");
 }

@@ -148,8 +148,21 @@ void DoComputerMove(uci_t *uci) {
       move = movelist.moves[0].move;
     }
     // The book move ("OwnBook": BookQuery, picked by "BookRandom") is taken
-    // here, then a tablebase move (GTBQuery, all legal moves scored), each
-    // announced in console runs with its list.
+    // here, announced in console runs with its list.
+#ifdef QEL_HAVE_GTB
+    // A tablebase move only when every legal move was scored: a partial list
+    // could miss the only winning move.
+    if (move == 0 && movelist.gencnt > 0 && GTBInUse(&GTB)) {
+      movelist_t tbmoves;
+      GTBQuery(&GTB, &board, &tbmoves);
+      const leaf *best = tbmoves.gencnt == movelist.gencnt ? MoveListPickBest(&tbmoves) : nullptr;
+      if (best) {
+        OutputConsole("TableBaseMove!\n");
+        if (Protocol.console) MoveListShow(&board, &tbmoves);
+        move = best->move;
+      }
+    }
+#endif
   }
   if (move == 0) {
     OutputConsole("Thinking...\n");

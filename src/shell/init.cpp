@@ -28,6 +28,7 @@
 #include "search/searchdata.h"
 #include "search/ttable.h"
 #include "suite/epd.h"
+#include "tablebase/gtb.h"
 
 namespace {
 
@@ -182,9 +183,12 @@ void Initialize(int console, int input) {
 
   // 13. BookInit(&Book); BookSetFile(&Book, OptionGet(&Option, "BookFile"));
 
-  // 14. GTBInit(&GTB); GTBSetPath(&GTB, OptionGet(&Option, "GaviotaTbPath"));
-  //     GTBSetCacheSize(&GTB, megabytes of OptionGetInt(&Option, "GaviotaTbCache") in bytes);
-  //     GTBSync(&GTB); GTBShow(&GTB);
+  // 14. The tablebase reader on the configured directories, and what it found.
+  GTBInit(&GTB);
+  GTBSetPath(&GTB, OptionGet(&Option, "GaviotaTbPath"));
+  GTBSetCacheSize(&GTB, GTBCacheBytes(OptionGetInt(&Option, "GaviotaTbCache")));
+  GTBSync(&GTB);
+  GTBShow(&GTB);
 
   // 15. The version string.
   set_myname(&Protocol);

@@ -12,6 +12,7 @@
 #include "shell/util.h"
 #include "search/searchdata.h"
 #include "search/ttable.h"
+#include "tablebase/gtb.h"
 
 option_list_t Option;
 
@@ -170,21 +171,24 @@ void ApplySideEffect(option_t *opt, const char *previous) {
       return;
     }
   } else if (my_string_case_equal(name, "GaviotaTbPath")) {
-    // GTBSetPath(&GTB, value); GTBSync(&GTB);
+    GTBSetPath(&GTB, value);
+    GTBSync(&GTB);
   } else if (my_string_case_equal(name, "GaviotaTbCache")) {
     int64_t mb = StrToInt64Sat(value);
     if (mb < 0 || (mb > 0 && MegabytesToBytes(mb) == 0)) {
       Revert(opt->name, previous, value);
       return;
     }
-    // GTBSetCacheSize(&GTB, MegabytesToBytes(mb)); GTBSync(&GTB);
+    GTBSetCacheSize(&GTB, GTBCacheBytes(mb));
+    GTBSync(&GTB);
   } else if (my_string_case_equal(name, "GaviotaCompressionScheme")) {
     int64_t scheme = StrToInt64Sat(value);
     if (scheme < 0 || scheme > 4) {
       Revert(opt->name, previous, value);
       return;
     }
-    // GTBSetScheme(&GTB, (int)scheme); GTBSync(&GTB);
+    GTBSetScheme(&GTB, static_cast<int>(scheme));
+    GTBSync(&GTB);
   } else if (my_string_case_equal(name, "Save")) {
     static ini_t ini;  // 256 entries: too large for the stack of a command handler
     const char *file = OptionGet(&Option, "SaveSettingsFile");

@@ -6,12 +6,25 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "shell/log.h"
+#include "shell/option.h"
 
 #ifdef QEL_HAVE_GAVIOTATB
+#include <dirent.h>
 #include <gtb-probe.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
 #endif
 
-gtb_t GTB;
+#ifdef QEL_HAVE_GAVIOTATB
+constexpr int HAVE_LIBGTB = 1;
+#else
+constexpr int HAVE_LIBGTB = 0;
+#endif
+
+// The defaults of GTBInit, so that an option set before start-up finds sane values.
+gtb_t GTB = {1, 4, nullptr, 33554432, 96, GTB_STATE_NEW, HAVE_LIBGTB, 0};
 
 namespace {
 
@@ -86,8 +99,38 @@ constexpr int WIN_SCORE = 10000;
 // its own; longer directory names are not handed to it.
 constexpr size_t DIRECTORY_MAX = 900;
 
+// True when name ends in ".gtb.cp0" ... ".gtb.cp4".
+bool IsTablebaseName(const char *name) {
+  const size_t n = strlen(name);
+  return n > 8 && memcmp(name + n - 8, ".gtb.cp", 7) == 0 && name[n - 1] >= '0' && name[n - 1] <= '4';
+}
+
+// The reader takes any entry with a tablebase's name for a tablebase and
+// falls over when it is empty, a directory or cannot be opened. A directory
+// holding such an entry is not handed to it at all.
+bool HasBrokenTablebase(const char *directory) {
+  DIR *dir = opendir(directory);
+  if (dir == nullptr) return false;  // nothing the reader could open either
+  bool broken = false;
+  std::string file;
+  while (!broken) {
+    const dirent *entry = readdir(dir);
+    if (entry == nullptr) break;
+    if (!IsTablebaseName(entry->d_name)) continue;
+    file.assign(directory).append("/").append(entry->d_name);
+    struct stat st;
+    FILE *f = nullptr;
+    broken = stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+             (f = fopen(file.c_str(), "rb")) == nullptr;
+    if (f) fclose(f);
+    if (broken) Log("Tablebase directory %s left out: %s cannot be read\n", directory, entry->d_name);
+  }
+  closedir(dir);
+  return broken;
+}
+
 // Adds the directories of text (separated by ";") one at a time, leaving out
-// empty and over-long ones.
+// empty, over-long and broken ones.
 const char **AddDirectories(const char **list, const char *text) {
   char directory[DIRECTORY_MAX + 1];
   const char *p = text;
@@ -99,7 +142,7 @@ const char **AddDirectories(const char **list, const char *text) {
     } else if (length > 0) {
       memcpy(directory, p, length);
       directory[length] = '\0';
-      list = tbpaths_add(list, directory);
+      if (!HasBrokenTablebase(directory)) list = tbpaths_add(list, directory);
     }
     if (end == nullptr) break;
     p = end + 1;
@@ -115,11 +158,10 @@ void GTBInit(gtb_t *gtb) {
   gtb->scheme = 4;
 #ifdef QEL_HAVE_GAVIOTATB
   gtb->path = tbpaths_init();
-  gtb->have_libgtb = 1;
 #else
   gtb->path = nullptr;
-  gtb->have_libgtb = 0;
 #endif
+  gtb->have_libgtb = HAVE_LIBGTB;
   gtb->cache_size = 33554432;
   gtb->wdl_fraction = 96;
   gtb->state = GTB_STATE_NEW;
@@ -132,13 +174,18 @@ void GTBSync(gtb_t *gtb) {
   // The reader wants a list even when no directory was given.
   if (gtb->path == nullptr) gtb->path = tbpaths_init();
   char *info = nullptr;
-  if (gtb->state == GTB_STATE_NEW) {
+  // The reader is process-wide: a second record, or a record initialised
+  // again, finds it running and restarts it.
+  if (gtb->state == GTB_STATE_NEW && !tb_is_initialized()) {
     info = tb_init(gtb->verbosity, gtb->scheme, gtb->path);
     tbcache_init(gtb->cache_size, gtb->wdl_fraction);
     tbstats_reset();
   } else {
     info = tb_restart(gtb->verbosity, gtb->scheme, gtb->path);
-    tbcache_restart(gtb->cache_size, gtb->wdl_fraction);
+    if (tbcache_is_on())
+      tbcache_restart(gtb->cache_size, gtb->wdl_fraction);
+    else
+      tbcache_init(gtb->cache_size, gtb->wdl_fraction);
   }
   if (info != nullptr) LogTagged(&LogDefault, "DEBUG: ", info);
 #endif
@@ -177,6 +224,10 @@ void GTBSetWdlFraction(gtb_t *gtb, int wdl_fraction) {
 void GTBSetVerbosity(gtb_t *gtb, int verbosity) {
   gtb->verbosity = verbosity;
   MarkChanged(gtb);
+}
+
+int GTBInUse(const gtb_t *gtb) {
+  return gtb->have_libgtb && OptionGetBool(&Option, "UseGaviotaTableBases") ? 1 : 0;
 }
 
 size_t GTBCacheBytes(int64_t megabytes) {

@@ -65,6 +65,10 @@ void GTBSetScheme(gtb_t *gtb, int scheme);
 void GTBSetWdlFraction(gtb_t *gtb, int wdl_fraction);
 void GTBSetVerbosity(gtb_t *gtb, int verbosity);
 
+// 1 when the tablebases may be used: the reader is linked in and the option
+// "UseGaviotaTableBases" is on.
+int GTBInUse(const gtb_t *gtb);
+
 // Cache bytes for a size in megabytes, clamped to GTB_CACHE_MB_MIN ... GTB_CACHE_MB_MAX.
 size_t GTBCacheBytes(int64_t megabytes);
 
