@@ -23,7 +23,10 @@
 #include "shell/option.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
+#include "suite/bench.h"
 #include "suite/epd.h"
+#include "suite/solve.h"
+#include "suite/test.h"
 #include "tablebase/gtb.h"
 
 
@@ -280,10 +283,7 @@ void cmd_analyze(void) {
   cmd_hard();
 }
 
-void cmd_bench(void) {
-  // The benchmark comes with the search: Bench() and "kNPS=%4.1f\n".
-  Log("bench: the benchmark is not built yet\n");
-}
+void cmd_bench(void) { BenchShow(); }
 
 void cmd_bk(void) {
   board_t board;
@@ -712,21 +712,22 @@ void cmd_setboard(void) {
 }
 
 void cmd_solve(void) {
-  // Solve(token[1], &searchparams) with parameters from Protocol comes with the search.
-  Log("solve %s: the test-suite solver is not built yet\n", token[1]);
+  searchparams_t searchparams;
+  SearchParamsCreate(&searchparams, &Protocol);
+  Solve(token[1], &searchparams);
 }
 
 void cmd_solvests(void) {
-  // SolveSTS(token[1], &searchparams) comes with the search.
-  Log("solvests %s: the test-suite solver is not built yet\n", token[1]);
+  searchparams_t searchparams;
+  SearchParamsCreate(&searchparams, &Protocol);
+  SolveSTS(token[1], &searchparams);
 }
 
 void cmd_st(void) { Protocol.ST = Number(token[1]); }
 
 void cmd_test(void) {
-  // movelist, capture, movegenspeed, capturespeed, eval and evalspeed come with
-  // the speed tests; any other word does nothing.
-  Log("test %s: the speed tests are not built yet\n", token[1]);
+  // Any other word does nothing.
+  TestRun(token[1]);
 }
 
 void cmd_time(void) { Protocol.TimeLimit[Protocol.computer] = Number(token[1]) / 100.0f; }

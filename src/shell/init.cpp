@@ -1,5 +1,6 @@
 #include "shell/init.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,9 @@
 #include "shell/util.h"
 #include "search/searchdata.h"
 #include "search/ttable.h"
+#include "suite/bench.h"
 #include "suite/epd.h"
+#include "suite/sig.h"
 #include "tablebase/gtb.h"
 
 namespace {
@@ -233,12 +236,11 @@ int ProgramMain(int argc, char **argv) {
   if (cmd.sig) {
     qelchess_set_option("UseGaviotaTableBases", "false");
     qelchess_set_option("Hash", "24");
-    // Output("%s\n%d\n", Protocol.progname, SigCompute());
-    Output("%s\n", Protocol.progname);
+    Output("%s\n%" PRIu64 "\n", Protocol.progname, SigCompute());
     return 0;
   }
   if (cmd.bench) {
-    // cmd_bench();
+    BenchShow();
     return 0;
   }
 

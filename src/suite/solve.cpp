@@ -1,0 +1,99 @@
+#include "suite/solve.h"
+
+#include <cinttypes>
+#include <string>
+
+#include "board/move.h"
+#include "board/movelist.h"
+#include "board/notation.h"
+#include "eval/etable.h"
+#include "eval/ptable.h"
+#include "search/iterate.h"
+#include "search/searchstats.h"
+#include "search/ttable.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/protocol.h"
+#include "suite/epd.h"
+
+namespace {
+
+// Points an STS record gives for move: the sum over its c0 entries that are
+// the move; *max receives the record's best score (at least 0).
+int64_t StsPoints(const movelist_t *scored, int move, int64_t *max) {
+  int64_t best = 0, points = 0;
+  for (int i = 0; i < scored->gencnt; i++) {
+    const leaf &entry = scored->moves[i];
+    if (entry.score > best) best = entry.score;
+    if (move != 0 && (entry.move & MOVEMASK) == (move & MOVEMASK)) points += entry.score;
+  }
+  *max = best;
+  return points;
+}
+
+// A line other than the one that started the run ends it between records.
+bool SuiteInterrupted() { return ProtocolFlag(&Protocol, QUIT) || InputLook() != nullptr; }
+
+void RunSuite(const char *file, searchparams_t *searchparams, bool sts, solveresult_t *result) {
+  solveresult_t totals{};
+  // The name may live in the input mailbox, which the next line overwrites.
+  const std::string name = file ? file : "";
+  epd_iter_t it;
+  EPDIterInit(&it);
+  const bool opened = !name.empty() && EPDIterStart(&it, name.c_str());
+  if (searchparams->ST == 0) searchparams->ST = SOLVE_DEFAULT_ST;
+
+  // The run takes a while: let the reader go on, so that "quit" or any other
+  // line can end it. The search answers "." and "+" itself.
+  if (input_status.load() == 1) InputWakeup();
+
+  epd_t epd;
+  searchstats_t searchstats;
+  while (opened && !SuiteInterrupted() && EPDIterNext(&it, &epd)) {
+    TTableZero(&TTable);
+    PTableZero(&PTable);
+    ETableZero(&ETable);
+    EPDShow(&epd);
+    movelist_t scored;
+    MoveListInit(&scored);
+    if (sts) MoveListFromString(&epd.board, &scored, epd.c0);
+
+    // Iterate adjusts the limits it is given: each record starts from the
+    // caller's.
+    searchparams_t params = *searchparams;
+    board_t board = epd.board;
+    SearchStatsInit(&searchstats);
+    Iterate(&board, &params, &searchstats);
+    totals.nodes += searchstats.NodeCnt + searchstats.QuiesCnt;
+
+    const int move = searchstats.RootPV;
+    const bool correct = move != 0 && MoveListContains(&epd.bm, move);
+    totals.total++;
+    if (correct) totals.correct++;
+    char san[SAN_SIZE];
+    MoveToSAN(&epd.board, move, san);
+    Output("\nmove=%s ", san);
+    Output(correct ? "(Correct)\n" : "(Incorrect)\n");
+    Output("Correct=%d Total=%d\n", totals.correct, totals.total);
+    if (sts) {
+      int64_t max = 0;
+      totals.score += StsPoints(&scored, move, &max);
+      totals.max += max;
+      Output("Total score=%" PRId64 " Max=%" PRId64 "\n", totals.score, totals.max);
+    }
+    Output("============================\n");
+  }
+  EPDIterClose(&it);
+  Output("\nTotal nodes = %" PRIu64 "\n", totals.nodes);
+  if (result) *result = totals;
+}
+
+}  // namespace
+
+void Solve(const char *file, searchparams_t *searchparams, solveresult_t *result) {
+  RunSuite(file, searchparams, false, result);
+}
+
+void SolveSTS(const char *file, searchparams_t *searchparams, solveresult_t *result) {
+  RunSuite(file, searchparams, true, result);
+}
