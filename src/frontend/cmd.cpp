@@ -12,6 +12,7 @@
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "book/book.h"
 #include "eval/ptable.h"
 #include "frontend/diag.h"
 #include "record/game.h"
@@ -288,8 +289,15 @@ void cmd_bench(void) { BenchShow(); }
 void cmd_bk(void) {
   board_t board;
   BoardFromGame(&board, &Protocol.game, -2);
-  // Book moves (BookQuery when "OwnBook" is on) join here with the book; each
-  // list is printed after " ".
+  // Each list is printed after " ".
+  if (OptionGetBool(&Option, "OwnBook")) {
+    movelist_t bookmoves;
+    BookQuery(&Book, &board, &bookmoves);
+    if (bookmoves.gencnt > 0) {
+      Output(" ");
+      MoveListShow(&board, &bookmoves);
+    }
+  }
   if (GTBInUse(&GTB)) {
     movelist_t tbmoves;
     GTBQuery(&GTB, &board, &tbmoves);
@@ -309,16 +317,14 @@ void cmd_book(void) {
       Output("The syntax to add a new book is:\n  book add file.pgn book.dat\n");
       return;
     }
-    // BookAdd(pgn, book) comes with the book builder.
-    Log("book add %s %s: the book builder is not built yet\n", pgn.c_str(), book.c_str());
+    BookAdd(pgn.c_str(), book.c_str());
   } else if (tokeneq(arg, "convert")) {
     std::string book, polyglot;
     if (!TwoFileNames(token[2], &book, &polyglot)) {
       Output("The syntax to convert a book to polyglot format is: \n  book convert book.dat book.bin\n");
       return;
     }
-    // BookConvert(polyglot, book) comes with the book builder.
-    Log("book convert %s %s: the book converter is not built yet\n", book.c_str(), polyglot.c_str());
+    BookConvert(polyglot.c_str(), book.c_str());
   } else if (tokeneq(arg, "on")) {
     OptionSet(&Option, "OwnBook", "true");
     Output("book now on.\n");
@@ -408,7 +414,12 @@ void cmd_hint(void) {
   GenMoves(&board, &movelist);
   int move = 0;
   if (movelist.gencnt == 1) move = movelist.moves[0].move;
-  // The best book move ("OwnBook") is asked here once the book exists.
+  if (move == 0 && movelist.gencnt > 0 && OptionGetBool(&Option, "OwnBook")) {
+    movelist_t bookmoves;
+    BookQuery(&Book, &board, &bookmoves);
+    const leaf *best = BookPickMove(&bookmoves, false);
+    if (best) move = best->move;
+  }
   // A tablebase move only when the tablebases scored every legal move.
   if (move == 0 && movelist.gencnt > 0 && GTBInUse(&GTB)) {
     movelist_t tbmoves;

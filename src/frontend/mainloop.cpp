@@ -4,6 +4,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/movelist.h"
+#include "book/book.h"
 #include "board/notation.h"
 #include "eval/etable.h"
 #include "eval/ptable.h"
@@ -147,8 +148,17 @@ void DoComputerMove(uci_t *uci) {
       OutputConsole("Single move!\n");
       move = movelist.moves[0].move;
     }
-    // The book move ("OwnBook": BookQuery, picked by "BookRandom") is taken
-    // here, announced in console runs with its list.
+    // A book move, only ever one of the legal moves (BookQuery checks them).
+    if (move == 0 && movelist.gencnt > 0 && OptionGetBool(&Option, "OwnBook")) {
+      movelist_t bookmoves;
+      BookQuery(&Book, &board, &bookmoves);
+      const leaf *pick = BookPickMove(&bookmoves, OptionGetBool(&Option, "BookRandom"));
+      if (pick) {
+        OutputConsole("BookMove!\n");
+        if (Protocol.console) MoveListShow(&board, &bookmoves);
+        move = pick->move;
+      }
+    }
 #ifdef QEL_HAVE_GTB
     // A tablebase move only when every legal move was scored: a partial list
     // could miss the only winning move.

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/hash.h"
 #include "board/magic.h"
+#include "book/book.h"
 #include "frontend/mainloop.h"
 #include "frontend/uci.h"
 #include "record/pgn.h"
@@ -184,7 +185,9 @@ void Initialize(int console, int input) {
   // 12. The reader thread starts here.
   if (input) InputInit();
 
-  // 13. BookInit(&Book); BookSetFile(&Book, OptionGet(&Option, "BookFile"));
+  // 13. The opening book: only named here, read on its first query.
+  BookInit(&Book);
+  BookSetFile(&Book, OptionGet(&Option, "BookFile"));
 
   // 14. The tablebase reader on the configured directories, and what it found.
   GTBInit(&GTB);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book.h"
 #include "eval/eval.h"
 #include "eval/pst.h"
 #include "eval/ptable.h"
@@ -142,7 +143,7 @@ void ApplySideEffect(option_t *opt, const char *previous) {
   const char *name = opt->name;
   const char *value = opt->value;
   if (my_string_case_equal(name, "BookFile")) {
-    // BookSetFile(&Book, value);
+    BookSetFile(&Book, value);
   } else if (my_string_case_equal(name, "Log")) {
     LogSetState(&LogDefault, IsTrue(value));
   } else if (my_string_case_equal(name, "LogFile")) {
