@@ -35,6 +35,10 @@ char *input_cmd = nullptr;
 
 namespace {
 
+// Set by a handler that released its own line early and ran until another
+// line arrived: that line is the user's next command, not to be released.
+bool line_left_for_loop = false;
+
 // Largest hash size in slots that "hashsize" accepts (the command line's limit).
 constexpr int64_t HASHSIZE_MAX = 67108863;
 // Longest file name the book commands take.
@@ -219,10 +223,11 @@ void parse_line(char *line) {
 void parse_input(void) {
   char *line = InputLook();
   if (line == nullptr) return;
+  line_left_for_loop = false;
   parse_line(line);
   // A handler that waited for more input ("perftmc", the player list) has
   // released its line already; a second release would let the reader skip one.
-  if (input_status.load() == 1) InputWakeup();
+  if (!line_left_for_loop && input_status.load() == 1) InputWakeup();
 }
 
 void DoHumanMove(void) {
@@ -726,12 +731,14 @@ void cmd_solve(void) {
   searchparams_t searchparams;
   SearchParamsCreate(&searchparams, &Protocol);
   Solve(token[1], &searchparams);
+  line_left_for_loop = true;
 }
 
 void cmd_solvests(void) {
   searchparams_t searchparams;
   SearchParamsCreate(&searchparams, &Protocol);
   SolveSTS(token[1], &searchparams);
+  line_left_for_loop = true;
 }
 
 void cmd_st(void) { Protocol.ST = Number(token[1]); }

@@ -48,6 +48,12 @@ uint64_t TimePositions(double *et, Body body) {
   return count;
 }
 
+// Prints the moves bare: the generators leave the scores unset.
+void ShowMoves(const board_t *board, movelist_t *movelist) {
+  for (int i = 0; i < movelist->gencnt; i++) movelist->moves[i].score = 100000;
+  MoveListShow(board, movelist);
+}
+
 // The full-window score of the position with fresh search data.
 int FullEval(const board_t *board, searchstats_t *searchstats) {
   searchdata_t searchdata;
@@ -121,7 +127,7 @@ void TestMoveList(void) {
     BoardShow(&epd.board);
     movelist_t movelist;
     GenMoves(&epd.board, &movelist);
-    MoveListShow(&epd.board, &movelist);
+    ShowMoves(&epd.board, &movelist);
     count += static_cast<uint64_t>(movelist.gencnt);
     Output("No. of moves generated = %" PRIu64 "\n\n", count);
   }
@@ -137,7 +143,7 @@ void TestCaptureList(void) {
     movelist_t movelist;
     GenPseudoCaptures(&epd.board, &movelist);
     MoveListFilter(&epd.board, &movelist);
-    MoveListShow(&epd.board, &movelist);
+    ShowMoves(&epd.board, &movelist);
     count += static_cast<uint64_t>(movelist.gencnt);
     Output("No. of moves generated = %" PRIu64 "\n\n", count);
   }
