@@ -63,8 +63,8 @@ bool SlotEmpty(const hashtype *slot) {
 
 size_t TableSlots(const book_t *book) { return size_t{1} << book->digest_bits; }
 
-// Entries past this many would leave too few empty slots to end a probe quickly.
-size_t TableLimit(const book_t *book) { return TableSlots(book) * 95 / 100; }
+// More than 95 % of the slots in use: probes would grow long, so nothing new goes in.
+bool Crowded(uint64_t used, const book_t *book) { return used * 100 > TableSlots(book) * 95; }
 
 // Open addressing with an odd double-hash step, which visits every slot.
 struct Probe {
@@ -279,7 +279,6 @@ int read_book(book_t *book, FILE *stream) {
   book->bookpos = static_cast<hashtype *>(calloc(TableSlots(book), sizeof(hashtype)));
   if (book->bookpos == nullptr) return BOOK_NO_MEMORY;
   const size_t slots = TableSlots(book);
-  const size_t limit = TableLimit(book);
   size_t used = 0;
   int code = BOOK_OK;
   unsigned char record[BOOK_RECORD_SIZE];
@@ -300,7 +299,7 @@ int read_book(book_t *book, FILE *stream) {
       }
     }
     if (target && SlotEmpty(target)) {
-      if (used >= limit) target = nullptr;
+      if (Crowded(used + 1, book)) target = nullptr;
       else used++;
     }
     if (target == nullptr) {
@@ -478,7 +477,7 @@ int BookBuilder(book_t *book, const board_t *board, uint32_t move, short result)
       break;
     }
     if (SlotEmpty(s)) {
-      if (static_cast<size_t>(book->bookcnt) > TableLimit(book)) return BOOK_FULL;
+      if (Crowded(static_cast<uint64_t>(book->bookcnt), book)) return BOOK_FULL;
       s->key = key;
       s->move = move;
       book->newpos++;
