@@ -662,6 +662,8 @@ TEST(MoveClassifier, OnlyReplyToACheck) {
 }
 
 TEST(MovePredicates, GeometryOfMovePairs) {
+  // Setting up a position brings up the ray tables the predicates read.
+  const board_t board = BoardTestFen("4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1");
   // The second move moves the piece the first one moved.
   EXPECT_EQ(MoveConnected(MoveWord(G1, F3), MoveWord(F3, E5)), 1);
   // The second move runs through the square the first one vacated.
@@ -674,7 +676,6 @@ TEST(MovePredicates, GeometryOfMovePairs) {
   EXPECT_EQ(MoveConnected(MoveWord(D2, D4), MoveWord(C1, D2)), 1);
   EXPECT_EQ(MoveConnected(MoveWord(D2, D4), MoveWord(G1, F3)), 0);
 
-  const board_t board = BoardTestFen("4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1");
   const int threat = MoveWord(B4, E1);  // the bishop takes on e1 (a line threat)
   EXPECT_EQ(MoveAvoidThreat(&board, threat, MoveWord(D2, D3)), 0);
   EXPECT_EQ(MoveAvoidThreat(&board, MoveWord(B4, D2), MoveWord(E1, E2)), 0);
