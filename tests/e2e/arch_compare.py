@@ -2,6 +2,7 @@
 """Checks that the 32-bit and the 64-bit builds behave alike: version suffixes, perft
 counts, the search signature and a whole game played through the same xboard transcript."""
 import argparse
+import os
 import subprocess
 import sys
 import tempfile
@@ -59,6 +60,7 @@ def main():
     ap.add_argument("--binary64", required=True)
     ap.add_argument("--binary32", required=True)
     a = ap.parse_args()
+    a.binary64, a.binary32 = os.path.abspath(a.binary64), os.path.abspath(a.binary32)
     errors = []
     with tempfile.TemporaryDirectory() as cwd:
         v64 = run(a.binary64, ["--version"], [], cwd)[1].strip()
