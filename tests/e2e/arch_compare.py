@@ -3,6 +3,8 @@
 counts, the search signature and a whole game played through the same xboard transcript."""
 import argparse
 import os
+import pty
+import select
 import subprocess
 import sys
 import tempfile
@@ -55,6 +57,31 @@ def game_moves(binary, cwd, plies=16):
     return moves
 
 
+def console_start(binary, cwd):
+    """What a console run prints before its first input line (standard output a terminal)."""
+    master, slave = pty.openpty()
+    p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.STDOUT,
+                         cwd=cwd)
+    os.close(slave)
+    p.stdin.write(b"quit\n")
+    p.stdin.close()
+    out = b""
+    while True:
+        r, _, _ = select.select([master], [], [], 10)
+        if not r:
+            break
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        out += chunk
+    p.wait(timeout=30)
+    os.close(master)
+    return out.decode("utf-8", "replace")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary64", required=True)
@@ -71,6 +98,11 @@ def main():
             errors.append(f"32-bit version string {v32!r}")
         if v64[:-3] != v32[:-3]:
             errors.append(f"version numbers differ: {v64!r} {v32!r}")
+        magic32 = "Initializing 32 bit magics..."
+        if magic32 not in console_start(a.binary32, cwd):
+            errors.append("the 32-bit console run does not announce its magics")
+        if magic32 in console_start(a.binary64, cwd):
+            errors.append("the 64-bit console run announces 32-bit magics")
         sig64 = run(a.binary64, ["--sig"], [], cwd)[1].splitlines()[1:]
         sig32 = run(a.binary32, ["--sig"], [], cwd)[1].splitlines()[1:]
         if sig64 != sig32:
