@@ -11,7 +11,6 @@ short directions[64][64];
 
 namespace {
 
-constexpr BitBoard Bit(int sq) { return BitBoard{1} << (63 - sq); }
 constexpr int FileOf(int sq) { return sq & 7; }
 constexpr int RankOf(int sq) { return sq >> 3; }
 constexpr int Abs(int x) { return x < 0 ? -x : x; }

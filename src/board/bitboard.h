@@ -106,6 +106,10 @@ extern short directions[64][64];  // ray from f to t, -1 when none (or f == t)
 // Builds bitboards, the bit-scan tables, distance, taxicab and directions.
 void BitBoardInit();
 
+// The set of the single square sq (0..63). A shift, not a table load: it costs
+// one instruction and needs no initialised tables.
+constexpr BitBoard Bit(int sq) { return BitBoard{0x8000000000000000ULL} >> sq; }
+
 // Lowest square of a non-empty set. Never pass an empty set.
 inline int leadz(BitBoard b) {
   if (b >> 48) return _lzArray[b >> 48];

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr BitBoard Bit(int sq) { return BitBoard{0x8000000000000000ULL} >> sq; }
-
 // Removes and returns the lowest square of a non-empty set.
 inline int PopFirst(BitBoard &b) {
   const int sq = std::countl_zero(b);

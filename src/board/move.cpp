@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr BitBoard Bit(int sq) { return BitBoard{0x8000000000000000ULL} >> sq; }
-
 constexpr int kingside_rook_to[2] = {F1, F8};
 constexpr int queenside_rook_to[2] = {D1, D8};
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/genmove.h"
 #include "board/magic.h"
 #include "board/move.h"
@@ -11,8 +12,6 @@
 #include "shell/log.h"
 
 namespace {
-
-inline BitBoard Bit(int sq) { return bitboards.BitPosArray[sq]; }
 
 inline bool IsFile(int c) { return c >= 'a' && c <= 'h'; }
 inline bool IsRank(int c) { return c >= '1' && c <= '8'; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/genmove.h"
 #include "board/magic.h"
 #include "board/move.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-inline BitBoard Bit(int sq) { return bitboards.BitPosArray[sq]; }
 inline int Count(BitBoard b) { return std::popcount(b); }
 
 // Whether side's king would be attacked on ksq by the enemy pieces in

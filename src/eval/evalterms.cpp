@@ -13,7 +13,6 @@
 
 namespace {
 
-inline BitBoard Bit(int sq) { return bitboards.BitPosArray[sq]; }
 inline int FileOf(int sq) { return sq & 7; }
 inline int RankOf(int sq) { return sq >> 3; }
 

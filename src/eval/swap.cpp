@@ -1,6 +1,7 @@
 #include "eval/swap.h"
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "eval/eval.h"
 
 namespace {
@@ -10,8 +11,6 @@ constexpr int kEnPassantBit = 0x400000;
 inline int ToSq(int move) { return move & 0x3f; }
 inline int FromSq(int move) { return (move >> 6) & 0x3f; }
 inline int PromoKind(int move) { return (move >> 12) & 0x7; }
-
-inline BitBoard Bit(int sq) { return bitboards.BitPosArray[sq]; }
 
 // The highest square of a non-empty set.
 inline int HighestSquare(BitBoard b) { return 63 - __builtin_ctzll(b); }
