@@ -262,10 +262,14 @@ TEST_F(BuilderTest, FilesOfOtherKindsAreLeftAlone) {
       {"pgn", kTwoGames},
       {"short", "Qe"},
   };
-  for (const auto &[what, bytes] : files) {
+  for (const auto &file : files) {
+    const char *what = file.first;
+    const std::string &bytes = file.second;
     Write("keep.bin", bytes);
     BookSetFile(&book_, "keep.bin");
-    std::string out = Printed([&] { EXPECT_EQ(BookBuilderOpen(&book_), BOOK_FILE_ERROR) << what; });
+    int code = 0;
+    std::string out = Printed([&] { code = BookBuilderOpen(&book_); });
+    EXPECT_EQ(code, BOOK_FILE_ERROR) << what;
     EXPECT_EQ(out, "keep.bin is not a qelchess book; it is left as it was.\n") << what;
     EXPECT_EQ(Read("keep.bin"), bytes) << what;
     Write("games.pgn", kTwoGames);
