@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +18,14 @@
 #include "eval/hung.h"
 #include "eval/pin.h"
 #include "eval/pst.h"
+#include "board/notation.h"
 #include "record/game.h"
+#include "search/history.h"
+#include "search/quiesce.h"
+#include "search/searchdata.h"
+#include "search/searchparams.h"
+#include "search/searchstats.h"
+#include "search/sort.h"
 #include "search/ttable.h"
 #include "shell/input.h"
 #include "shell/log.h"
@@ -43,10 +51,26 @@ int PerftHashSetup() {
   return 0;
 }
 
-// Prints a move list of "show" and its size. Until move ordering scores the
-// lists, every entry carries the "no score" mark and prints as a bare move.
-void ShowList(const board_t *board, movelist_t *movelist) {
-  for (int i = 0; i < movelist->gencnt; i++) movelist->moves[i].score = 100000;
+// Deepest count the perft commands start: every ply of the count is a frame
+// on the stack, and no count beyond a handful of plies ever finishes anyway.
+constexpr int kMaxPerftDepth = MAXPLYDEPTH;
+
+// Reads the depth of a perft command; false (after a message) when it is too deep.
+bool PerftDepth(int *depth) {
+  *depth = StrToIntSat(token[1]);
+  if (*depth > kMaxPerftDepth) {
+    Output("Error (depth above %d): %s\n", kMaxPerftDepth, token[0]);
+    return false;
+  }
+  return true;
+}
+
+// Prints a move list of "show", scored as the search would order it, and its size.
+void ShowList(const board_t *board, movelist_t *movelist, bool captures) {
+  if (captures)
+    SortCaptures(board, movelist);
+  else
+    SortRoot(board, movelist);
   MoveListShow(board, movelist);
   Output("No. of moves generated = %ld\n", static_cast<long>(movelist->gencnt));
 }
@@ -77,6 +101,46 @@ void ShowPst(const char *rest) {
   PSTShow(static_cast<int>(kind - kinds) + 1, color, static_cast<int>(stage));
 }
 
+// The window "alpha beta" of "show eval"/"show quiesce"; missing numbers keep
+// the open bounds, numbers beyond them are clamped to them.
+void ParseShowWindow(const char *text, int *alpha, int *beta) {
+  *alpha = -INFINITE_SCORE;
+  *beta = INFINITE_SCORE;
+  if (text == nullptr) return;
+  int *targets[2] = {alpha, beta};
+  const char *p = text;
+  for (int *target : targets) {
+    char *end = nullptr;
+    long long v = strtoll(p, &end, 10);
+    if (end == p) return;
+    if (v > INFINITE_SCORE) v = INFINITE_SCORE;
+    if (v < -INFINITE_SCORE) v = -INFINITE_SCORE;
+    *target = static_cast<int>(v);
+    p = end;
+  }
+}
+
+// "show quiesce [alpha beta]": the quiescence search of the position, from
+// fresh statistics and search data, as if it were the first ply below a root.
+void ShowQuiesce(board_t *board, const char *window) {
+  int alpha, beta;
+  ParseShowWindow(window, &alpha, &beta);
+  // The records are large; one set serves every call and is cleared each time.
+  static searchdata_t searchdata;
+  static searchstats_t searchstats;
+  static searchparams_t searchparams;
+  // A history of its own, so that a look at the position leaves the search's untouched.
+  static history_t history;
+  SearchParamsCreate(&searchparams, &Protocol);
+  SearchStatsInit(&searchstats);
+  SearchDataInitSafe(&searchdata, &history);
+  SearchDataResetMargins(&searchdata);
+  int best_move = 0;
+  const int score = Quiesce(board, &searchdata, &searchstats, 1, alpha, beta, 0, &best_move);
+  Output("score=%d nodes=%" PRIu64 " best_move=%s\n", score, searchstats.QuiesCnt, AlgbrMove(board, best_move));
+  Output("\n");
+}
+
 }  // namespace
 
 void online_update(double data, uint64_t *n, double *mean, double *M2) {
@@ -87,7 +151,8 @@ void online_update(double data, uint64_t *n, double *mean, double *M2) {
 }
 
 void cmd_perft(void) {
-  int depth = StrToIntSat(token[1]);
+  int depth;
+  if (!PerftDepth(&depth)) return;
   timer__t timer;
   TimerStart(&timer);
   int hash = PerftHashSetup();
@@ -103,7 +168,8 @@ void cmd_perft(void) {
 }
 
 void cmd_perftdiv(void) {
-  int depth = StrToIntSat(token[1]);
+  int depth;
+  if (!PerftDepth(&depth)) return;
   int hash = PerftHashSetup();
   board_t board;
   CurrentBoard(&board);
@@ -119,7 +185,9 @@ void cmd_perftmc(void) {
   TimerStart(&timer);
   board_t board;
   CurrentBoard(&board);
-  int depth = StrToIntSat(token[1]);
+  int depth;
+  // A refused depth leaves the line to the command loop as usual.
+  if (!PerftDepth(&depth)) return;
   // Sampling runs until the next line arrives, so this line is let go now.
   InputWakeup();
   uint64_t n = 0, nodes = 0;
@@ -136,9 +204,9 @@ void cmd_perftmc(void) {
     if (n > 1 && now - last_report >= 1.0) {
       last_report = now;
       double sd = sqrt(M2 / (static_cast<double>(n) * static_cast<double>(n - 1)));
-      Output("m=%e sd=%e ci(99%%)=[%e,%e] n=%d sdn=%e t=%.2fs\n", mean, sd, mean - 2.576 * sd,
-             mean + 2.576 * sd, static_cast<int>(static_cast<uint32_t>(nodes)),
-             sd * sqrt(static_cast<double>(nodes)), now);
+      // The node count passes 2^32 within minutes: shown whole, never wrapped.
+      Output("m=%e sd=%e ci(99%%)=[%e,%e] n=%" PRIu64 " sdn=%e t=%.2fs\n", mean, sd, mean - 2.576 * sd,
+             mean + 2.576 * sd, nodes, sd * sqrt(static_cast<double>(nodes)), now);
     }
   }
 }
@@ -148,8 +216,6 @@ void cmd_show(void) {
   CurrentBoard(&board);
   const char *arg = token[1];
   movelist_t movelist;
-  // The lists come in generator order; the search's root and capture ordering
-  // (SortRoot, SortCaptures) will arrange them once move ordering exists.
   if (tokeneq(arg, "board")) {
     BoardShow(&board);
   } else if (tokeneq(arg, "rating")) {
@@ -160,22 +226,22 @@ void cmd_show(void) {
     Output("Opponent rating = %d\n", theirs);
   } else if (tokeneq(arg, "moves")) {
     GenMoves(&board, &movelist);
-    ShowList(&board, &movelist);
+    ShowList(&board, &movelist, false);
   } else if (tokeneq(arg, "escape")) {
     GenPseudoCheckEscapes(&board, &movelist);
-    ShowList(&board, &movelist);
+    ShowList(&board, &movelist, false);
   } else if (tokeneq(arg, "noncapture")) {
     GenPseudoNonCaptures(&board, &movelist);
     MoveListFilter(&board, &movelist);
-    ShowList(&board, &movelist);
+    ShowList(&board, &movelist, false);
   } else if (tokeneq(arg, "capture")) {
     GenPseudoCaptures(&board, &movelist);
     MoveListFilter(&board, &movelist);
-    ShowList(&board, &movelist);
+    ShowList(&board, &movelist, true);
   } else if (tokeneq(arg, "quietchecks")) {
     GenPseudoQuietChecks(&board, &movelist);
     MoveListFilter(&board, &movelist);
-    ShowList(&board, &movelist);
+    ShowList(&board, &movelist, false);
   } else if (tokeneq(arg, "hung")) {
     attack_t attack;
     AttackGen(&board, &attack);
@@ -199,6 +265,8 @@ void cmd_show(void) {
     const char *rest = arg;
     while (*rest == ' ') rest++;
     ShowPst(rest + 3);
+  } else if (tokeneq(arg, "quiesce")) {
+    ShowQuiesce(&board, token[2]);
   }
-  // "quiesce" joins with the quiescence search; "time" and unknown words print nothing.
+  // "time" and unknown words print nothing.
 }
