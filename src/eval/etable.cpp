@@ -1,25 +1,17 @@
 #include "eval/etable.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "shell/log.h"
+#include "shell/util.h"
 
 etable_t ETable;
 
 namespace {
-
-// Number of binary digits of n (0 for 0).
-int BitLength(uint32_t n) {
-  int b = 0;
-  while (n) {
-    b++;
-    n >>= 1;
-  }
-  return b;
-}
 
 inline uint32_t KeyHigh(const board_t *board) { return static_cast<uint32_t>(board->HashKey >> 32); }
 
@@ -30,8 +22,7 @@ void ETableInit(etable_t *etable) { memset(etable, 0, sizeof *etable); }
 void ETableSetSize(etable_t *etable, int size) {
   ETableClear(etable);
   constexpr int kMinSlots = 1 << 20;
-  const uint32_t n = static_cast<uint32_t>(size < kMinSlots ? kMinSlots : size) / 2;
-  const uint32_t slots = 1u << BitLength(n);
+  const uint32_t slots = std::bit_floor(static_cast<uint32_t>(size < kMinSlots ? kMinSlots : size));
   etable->EHashMask = slots - 1;
   etable->Size = slots;
   etable->Slot = static_cast<etable_slot_t *>(malloc(static_cast<size_t>(slots) * sizeof(etable_slot_t)));
@@ -67,9 +58,6 @@ void ETableStore(etable_slot_t *slot, const board_t *board, int score, int flags
 }
 
 void ETableStatsShow(const etable_t *etable) {
-  // Before the first lookup there is no share to speak of: show 0%.
-  const double good = etable->TotalEvalHashCnt
-                          ? 100.0 * static_cast<double>(etable->GoodEvalHashCnt) / static_cast<double>(etable->TotalEvalHashCnt)
-                          : 0.0;
-  OutputConsole("EHash: Get=%" PRIu64 "k Good=%2.0f%%\n", etable->TotalEvalHashCnt / 1000, good);
+  OutputConsole("EHash: Get=%" PRIu64 "k Good=%2.0f%%\n", etable->TotalEvalHashCnt / 1000,
+                Percent(etable->GoodEvalHashCnt, etable->TotalEvalHashCnt));
 }

@@ -1,25 +1,17 @@
 #include "eval/ptable.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "shell/log.h"
+#include "shell/util.h"
 
 ptable_t PTable;
 
 namespace {
-
-// Number of binary digits of n (0 for 0).
-int BitLength(uint32_t n) {
-  int b = 0;
-  while (n) {
-    b++;
-    n >>= 1;
-  }
-  return b;
-}
 
 inline uint32_t PawnKeyHigh(const board_t *board) { return static_cast<uint32_t>(board->PawnHashKey >> 32); }
 
@@ -29,8 +21,7 @@ void PTableInit(ptable_t *ptable) { memset(ptable, 0, sizeof *ptable); }
 
 void PTableSetSize(ptable_t *ptable, int size) {
   PTableClear(ptable);
-  const uint32_t n = static_cast<uint32_t>(size < 1024 ? 1024 : size) / 4;
-  const uint32_t per_colour = 1u << BitLength(n);
+  const uint32_t per_colour = std::bit_floor(static_cast<uint32_t>(size < 1024 ? 1024 : size) / 2);
   ptable->PHashMask = per_colour - 1;
   ptable->Size = 2 * per_colour;
   for (int side = 0; side < 2; side++) {
@@ -74,9 +65,6 @@ ptable_slot_t *PTableGet(ptable_t *ptable, const board_t *board, int side) {
 }
 
 void PTableStatsShow(const ptable_t *ptable) {
-  // Before the first lookup there is no share to speak of: show 0%.
-  const double good = ptable->TotalPawnHashCnt
-                          ? 100.0 * static_cast<double>(ptable->GoodPawnHashCnt) / static_cast<double>(ptable->TotalPawnHashCnt)
-                          : 0.0;
-  OutputConsole("PHash: Get=%" PRIu64 "k Good=%2.0f%%\n", ptable->TotalPawnHashCnt / 1000, good);
+  OutputConsole("PHash: Get=%" PRIu64 "k Good=%2.0f%%\n", ptable->TotalPawnHashCnt / 1000,
+                Percent(ptable->GoodPawnHashCnt, ptable->TotalPawnHashCnt));
 }

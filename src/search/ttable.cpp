@@ -1,5 +1,6 @@
 #include "search/ttable.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "shell/log.h"
+#include "shell/util.h"
 
 ttable_t TTable;
 
@@ -31,20 +33,14 @@ inline uint32_t ReplaceQuality(const ttable_t *ttable, const ttable_slot_t *slot
   return age_gap * 65536u + (255u - slot->depth) * 16u + (31u - slot->flag);
 }
 
-// The slot count is a power of two, so the cluster index is a single AND.
-uint32_t LargestPowerOfTwoNotAbove(uint32_t s) {
-  uint32_t p = 1;
-  while (p <= s / 2) p *= 2;
-  return p;
-}
-
 }  // namespace
 
 void TTableInit(ttable_t *ttable) { std::memset(static_cast<void *>(ttable), 0, sizeof *ttable); }
 
 int TTableSetSize(ttable_t *ttable, unsigned int size) {
   uint32_t s = size < MIN_SLOTS ? MIN_SLOTS : size;
-  uint32_t mask = LargestPowerOfTwoNotAbove(s) - 1;
+  // The slot count is a power of two, so the cluster index is a single AND.
+  uint32_t mask = std::bit_floor(s) - 1;
   uint32_t slots = mask + ClusterSize;  // mask < 2^31, so no wrap
   // Counted in 64 bits: a 32-bit size_t cannot hold every table a 32-bit
   // slot count allows, and the request must fail rather than wrap small.
@@ -242,15 +238,8 @@ void TTShow(const ttable_t *ttable, const board_t *board) {
 }
 
 void TTableStatsShow(const ttable_t *ttable) {
-  // No probe or no store yet: show 0% rather than divide by zero.
-  double good = ttable->TotalGetHashCnt
-                    ? 100.0 * static_cast<double>(ttable->GoodGetHashCnt) /
-                          static_cast<double>(ttable->TotalGetHashCnt)
-                    : 0.0;
-  double coll = ttable->TotalPutHashCnt
-                    ? 100.0 * static_cast<double>(ttable->CollHashCnt) /
-                          static_cast<double>(ttable->TotalPutHashCnt)
-                    : 0.0;
+  double good = Percent(ttable->GoodGetHashCnt, ttable->TotalGetHashCnt);
+  double coll = Percent(ttable->CollHashCnt, ttable->TotalPutHashCnt);
   OutputConsole("Hash: Get=%" PRIu64 "k Good=%2.0f%% Put=%" PRIu64 "k Coll=%2.0f%%\n",
                 ttable->TotalGetHashCnt / 1000, good, ttable->TotalPutHashCnt / 1000, coll);
 }

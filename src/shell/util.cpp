@@ -84,3 +84,7 @@ void LocalTimeString(char *buf, size_t size) {
   // The classic asctime form: the day of the month padded with a blank.
   strftime(buf, size, "%a %b %e %H:%M:%S %Y", &tm_now);
 }
+
+double Percent(uint64_t part, uint64_t whole) {
+  return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers: saturating number parsing, bounded copies, dates.
+// Small helpers: saturating number parsing, bounded copies, dates, shares.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,3 +17,6 @@ void StrCopy(char *dst, size_t size, const char *src);
 
 // The local date and time as "Sun Dec 20 03:35:40 2026" (24 characters).
 void LocalTimeString(char *buf, size_t size);
+
+// part as a percentage of whole; 0 when whole is 0 (no lookups yet, say).
+double Percent(uint64_t part, uint64_t whole);
