@@ -435,8 +435,11 @@ void cmd_hint(void) {
   if (move == 0) {
     uint8_t depth = 0, flag = 0;
     int score = 0, ttmove = 0;
-    if (TTableGet(&TTable, &board, 0, &depth, &flag, &score, &ttmove) && flag != 0 && ttmove != 0)
-      move = ttmove;
+    if (TTableGet(&TTable, &board, 0, &depth, &flag, &score, &ttmove) && flag != 0 && ttmove != 0) {
+      // Another position sharing the slot's key can leave a move that is not legal here.
+      for (int i = 0; i < movelist.gencnt; i++)
+        if ((movelist.moves[i].move & MOVEMASK) == (ttmove & MOVEMASK)) move = movelist.moves[i].move;
+    }
   }
   if (move == 0) return;
   char lan[LAN_SIZE];
