@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Matches run by the real xboard GUI (headless, under xvfb-run) in its own match mode:
+
+  - qelchess (xboard protocol) against Fairy-Max;
+  - qelchess in UCI mode behind polyglot against Fairy-Max;
+  - Fischer Random Chess: qelchess (xboard protocol) against qelchess in UCI mode behind
+    polyglot, so that castling goes through both dialects' notations.
+
+Pondering is on, so the UCI engine also sees "go ponder", "ponderhit" and "stop" from
+polyglot. Every game must end normally: a mate, a draw or a resignation, never a time
+forfeit, an illegal move claimed by either side or a program that stopped answering.
+xboard's PGN file must then load in qelchess ("pgnload") with every move of every game.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realclients  # noqa: E402
+
+GAMES = 2
+# Ten seconds a game for each side and a tenth of a second per move: a game takes
+# about twenty seconds, and still gives the time allocation some work.
+TIME_CONTROL = ["-tc", "0:10", "-inc", "0.1"]
+# Words of a game-end comment that mean the game did not end normally.
+ABNORMAL = re.compile(r"time|illegal|crash|exit|forfeit|disconnect|false|abort|error|stall",
+                      re.IGNORECASE)
+failures = []
+
+
+def check(name, cond, detail=""):
+    if not cond:
+        failures.append(f"{name}: {detail}")
+    return cond
+
+
+def run_match(name, tools, first, second, workdir, extra=()):
+    """Plays GAMES games; returns the PGN path and xboard's debug log."""
+    os.makedirs(workdir)
+    pgn = os.path.join(workdir, "games.pgn")
+    args = [tools["xvfb-run"], "-a", "-s", "-screen 0 1024x768x24", tools["xboard"],
+            "-fcp", first, "-fd", workdir, "-scp", second, "-sd", workdir,
+            "-mg", str(GAMES), *TIME_CONTROL, "-sgf", pgn,
+            "-autoCallFlag", "true", "-xexit", "-saveSettingsOnExit", "false",
+            "-testClaims", "true", "-checkMates", "true",
+            "-debug", *extra]
+    env = dict(os.environ, HOME=workdir)
+    env["PATH"] = realclients.SEARCH_PATH
+    start = time.monotonic()
+    try:
+        proc = subprocess.run(args, cwd=workdir, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=60 * GAMES + 120)
+        out, code = proc.stdout.decode("utf-8", "replace"), proc.returncode
+    except subprocess.TimeoutExpired as e:
+        out, code = (e.stdout or b"").decode("utf-8", "replace"), "timeout"
+    debug = ""
+    try:
+        with open(os.path.join(workdir, "xboard.debug"), encoding="utf-8", errors="replace") as f:
+            debug = f.read()
+    except OSError:
+        pass
+    elapsed = time.monotonic() - start
+    check(f"{name}: xboard exit", code == 0, f"exit {code} after {elapsed:.0f}s\n{out[-2000:]}")
+    return pgn, out, debug
+
+
+def check_games(name, binary, pgn, out, debug, workdir, ours, variant=None):
+    try:
+        with open(pgn, encoding="latin-1") as f:
+            games = realclients.split_games(f.read())
+    except OSError:
+        games = []
+    if not check(f"{name}: games saved", len(games) == GAMES, f"{len(games)} games in {pgn}\n{out[-2000:]}"):
+        return
+    for i, (tags, moves, result) in enumerate(games, 1):
+        check(f"{name} game {i}: result", result in ("1-0", "0-1", "1/2-1/2"), f"result {result}")
+        check(f"{name} game {i}: moves", len(moves) >= 2, f"only {len(moves)} moves")
+        if variant:
+            check(f"{name} game {i}: variant", tags.get("Variant", "") == variant, str(tags))
+    # The game-end comments: the last comment before each result.
+    with open(pgn, encoding="latin-1") as f:
+        text = f.read()
+    ends = re.findall(r"\{([^{}]*)\}\s*(?:1-0|0-1|1/2-1/2|\*)\s*(?:\n|$)", text)
+    check(f"{name}: end comments", len(ends) == GAMES, f"{ends}")
+    for comment in ends:
+        check(f"{name}: game ended normally", not ABNORMAL.search(comment), comment)
+    for i, ((_, moves, result), comment) in enumerate(zip(games, ends), 1):
+        print(f"     {name} game {i}: {result} after {len(moves)} plies {{{comment}}}")
+    # Neither side may have called a move of the other illegal or have told the user of
+    # a problem; qelchess (first, second or both, as ours says) never prints an error.
+    for line in debug.splitlines():
+        m = re.match(r"\s*\d+ <(first|second)\s*: (.*)", line)
+        if not m:
+            continue
+        low = m.group(2).lower()
+        if low.startswith("illegal move") or low.startswith("tellusererror"):
+            failures.append(f"{name}: {line.strip()}")
+        elif m.group(1) in ours and "error" in low:
+            failures.append(f"{name}: {line.strip()}")
+    # xboard's record reads back in qelchess move for move.
+    saved, output, code = realclients.reload_games(binary, pgn, GAMES, workdir)
+    check(f"{name}: pgnload exit", code == 0, f"exit {code}")
+    for bad in ("Error", "Illegal", "exceeded", "illegal"):
+        check(f"{name}: pgnload says {bad!r}", bad not in output, output[-2000:])
+    if check(f"{name}: games reloaded", len(saved) == GAMES, f"{len(saved)} games\n{output[-2000:]}"):
+        for i, ((_, moves, result), (_, again, result2)) in enumerate(zip(games, saved), 1):
+            check(f"{name} game {i}: moves reloaded", len(again) == len(moves),
+                  f"{len(moves)} moves in xboard's record, {len(again)} after pgnload")
+            check(f"{name} game {i}: result reloaded", result2 == result, f"{result} became {result2}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--shared", required=True)
+    args = ap.parse_args()
+    binary = os.path.abspath(args.binary)
+    tools = realclients.find_tools(["xboard", "xvfb-run", "xauth", "polyglot", "fairymax"])
+    uci = f"{tools['polyglot']} -noini -ec {binary}"
+    root = tempfile.mkdtemp(prefix="qel-xboard-")
+    # Debian's Fairy-Max 5.0b crashes about every other time it is told "computer" (its
+    # opponent is an engine), which xboard always says in an engine match: it never sees
+    # that line.
+    fairymax = os.path.join(root, "fairymax.sh")
+    with open(fairymax, "w") as f:
+        f.write(f"#!/bin/sh\ngrep --line-buffered -v '^computer$' | {tools['fairymax']}\n")
+    os.chmod(fairymax, 0o755)
+    matches = [
+        ("qelchess-xboard vs fairymax", binary, fairymax, (), ("first",)),
+        ("qelchess-uci vs fairymax", uci, fairymax, (), ("first",)),
+        ("fischerandom qelchess-xboard vs qelchess-uci", binary, uci, ("-variant", "fischerandom"),
+         ("first", "second")),
+    ]
+    results = {}
+
+    def play(index, match):
+        name, first, second, extra, _ = match
+        # Staggered starts: xvfb-run picks its display number by looking for a free one.
+        time.sleep(3 * index)
+        results[name] = run_match(name, tools, first, second, os.path.join(root, f"m{index}"), extra)
+
+    try:
+        threads = [threading.Thread(target=play, args=(i, m)) for i, m in enumerate(matches)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for i, (name, _, _, extra, ours) in enumerate(matches):
+            pgn, out, debug = results[name]
+            check_games(name, binary, pgn, out, debug, os.path.join(root, f"m{i}"), ours,
+                        "fischerandom" if extra else None)
+    finally:
+        if failures or os.environ.get("QEL_KEEP_WORK"):
+            print(f"work files kept in {root}")
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+    if failures:
+        for f in failures:
+            print("FAIL", f)
+        sys.exit(1)
+    print(f"ok   {len(matches)} xboard matches of {GAMES} games each")
+
+
+if __name__ == "__main__":
+    main()
