@@ -113,27 +113,11 @@ void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
     if ((move & CASTLING) && (fp != king || CastlingRookSquare(board, side, (t & 4) != 0) < 0)) move &= ~CASTLING;
   }
 
-  undo->bflag = board->flag;
-  undo->phase = board->phase;
-  undo->epsq = board->ep;
-  undo->Game50 = board->Game50;
   undo->mvboard = board->Mvboard[t];
-  undo->phashkey = board->PawnHashKey;
-  undo->hashkey = board->HashKey;
-  undo->in_check = board->in_check;
-  undo->xin_check = board->xin_check;
+  // The key of the position before the move goes on the repetition stack.
+  PlyStateSave(board, undo);
 
   board->b[side][fp] = (board->b[side][fp] & ~Bit(f)) | Bit(t);
-
-  // The key of the position before the move goes on the repetition stack.
-  const int slot = board->GameCnt - board->Game50;
-  if (slot < 0 || slot >= KEYSTACK_SIZE) {
-    undo->stack = STACK_EMPTY;
-  } else {
-    undo->stack = board->stack[slot];
-    board->stack[slot] = board->HashKey;
-  }
-  board->GameCnt += 1;
 
   board->HashKey ^= hashcode[side][fp][f] ^ hashcode[side][fp][t];
   if (fp == king) board->king[side] = static_cast<short>(t);
@@ -313,19 +297,7 @@ void UnMakeS(board_t *board, const undo_t *undo) {
 
   UpdateFriends(board);
   board->side = static_cast<short>(side);
-  board->phase = undo->phase;
-  board->ep = undo->epsq;
-  board->flag = undo->bflag;
-  board->HashKey = undo->hashkey;
-  board->PawnHashKey = undo->phashkey;
-  board->in_check = undo->in_check;
-  board->xin_check = undo->xin_check;
-  board->Game50 = undo->Game50;
-  board->GameCnt -= 1;
-  if (undo->stack != STACK_EMPTY) {
-    const int slot = board->GameCnt - board->Game50;
-    if (slot >= 0 && slot < KEYSTACK_SIZE) board->stack[slot] = undo->stack;
-  }
+  PlyStateRestore(board, undo);
 }
 
 }  // namespace

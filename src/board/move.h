@@ -48,6 +48,46 @@ struct undo_t {
   int xin_check;       // xin_check before the move
 };
 
+// The part of making a move that a null move shares: saves the state fields
+// into undo (all but move and mvboard), puts the key of the position being left
+// on the repetition stack and counts the ply. Call before HashKey changes.
+inline void PlyStateSave(board_t *board, undo_t *undo) {
+  undo->bflag = board->flag;
+  undo->phase = board->phase;
+  undo->epsq = board->ep;
+  undo->Game50 = board->Game50;
+  undo->phashkey = board->PawnHashKey;
+  undo->hashkey = board->HashKey;
+  undo->in_check = board->in_check;
+  undo->xin_check = board->xin_check;
+  const int slot = board->GameCnt - board->Game50;
+  if (slot < 0 || slot >= KEYSTACK_SIZE) {
+    undo->stack = STACK_EMPTY;
+  } else {
+    undo->stack = board->stack[slot];
+    board->stack[slot] = board->HashKey;
+  }
+  board->GameCnt += 1;
+}
+
+// Undoes PlyStateSave: restores the state fields, takes the ply back and gives
+// the key-stack slot its old content.
+inline void PlyStateRestore(board_t *board, const undo_t *undo) {
+  board->phase = undo->phase;
+  board->ep = undo->epsq;
+  board->flag = undo->bflag;
+  board->HashKey = undo->hashkey;
+  board->PawnHashKey = undo->phashkey;
+  board->in_check = undo->in_check;
+  board->xin_check = undo->xin_check;
+  board->Game50 = undo->Game50;
+  board->GameCnt -= 1;
+  if (undo->stack != STACK_EMPTY) {
+    const int slot = board->GameCnt - board->Game50;
+    if (slot >= 0 && slot < KEYSTACK_SIZE) board->stack[slot] = undo->stack;
+  }
+}
+
 // Makes a pseudo-legal move. Writes the captured kind into bits 15-17 of *move
 // (1 for en passant) and the completed word into undo->move. A move that leaves
 // the mover's king attacked is made all the same: board->xin_check is then 1

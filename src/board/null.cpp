@@ -4,24 +4,8 @@
 
 void NullMoveMakeS(board_t *board, undo_t *undo) {
   undo->move = NULLMOVE;
-  undo->bflag = board->flag;
-  undo->epsq = board->ep;
-  undo->hashkey = board->HashKey;
-  undo->Game50 = board->Game50;
-  undo->phashkey = board->PawnHashKey;
   undo->mvboard = 0;
-  undo->phase = board->phase;
-  undo->in_check = board->in_check;
-  undo->xin_check = board->xin_check;
-
-  const int slot = board->GameCnt - board->Game50;
-  if (slot < 0 || slot >= KEYSTACK_SIZE) {
-    undo->stack = STACK_EMPTY;
-  } else {
-    undo->stack = board->stack[slot];
-    board->stack[slot] = board->HashKey;
-  }
-  board->GameCnt += 1;
+  PlyStateSave(board, undo);
   if (board->ep >= 0) board->HashKey ^= ephash[board->ep];
   board->ep = -1;
   board->HashKey ^= Sidehash;
@@ -35,16 +19,7 @@ void NullMoveMakeS(board_t *board, undo_t *undo) {
 
 void NullMoveUnMakeS(board_t *board, const undo_t *undo) {
   board->side ^= 1;
-  board->ep = undo->epsq;
-  board->flag = undo->bflag;
-  board->HashKey = undo->hashkey;
-  board->in_check = undo->in_check;
-  board->xin_check = undo->xin_check;
-  board->GameCnt -= 1;
-  if (undo->stack != STACK_EMPTY) {
-    const int slot = board->GameCnt - board->Game50;
-    if (slot >= 0 && slot < KEYSTACK_SIZE) board->stack[slot] = undo->stack;
-  }
+  PlyStateRestore(board, undo);
 }
 
 void NullMoveMake(board_t *board) {
