@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // "show": board, rating, move lists, hung and pinned pieces, game, hash entry,
-// piece-square tables and, with the evaluation, its breakdown.
+// piece-square tables, the evaluation broken down by term and the quiescence
+// search of the position.
 void cmd_show(void);
 // "perft N": the exact count of the legal move tree to depth N, timed.
 void cmd_perft(void);
