@@ -8,9 +8,10 @@
 
 struct board_t;
 
+// The sets are aligned to 8 as in 64-bit builds, so a slot has one size on every build.
 struct ptable_slot_t {
-  uint32_t pkey;        // upper 32 bits of the board's PawnHashKey
-  BitBoard passed;      // the side's passed pawns
+  uint32_t pkey;                // upper 32 bits of the board's PawnHashKey
+  alignas(8) BitBoard passed;   // the side's passed pawns
   BitBoard weak;        // backward pawns and pawns of isolated files
   BitBoard backward;    // backward pawns
   BitBoard attacked;    // squares attacked by the side's pawns

@@ -22,7 +22,9 @@ inline constexpr uint8_t UPPERBOUND = 0x04;  // score <= alpha (fail low)
 inline constexpr uint8_t EXACTSCORE = 0x08;  // alpha < score < beta
 inline constexpr uint8_t THREAT = 0x10;      // the null move failed low to a threat here
 
-struct ttable_slot_t {
+// Aligned to 8 so that a slot takes 24 bytes in 32-bit builds too: the table holds the same
+// number of slots for a given "Hash" on every build.
+struct alignas(8) ttable_slot_t {
   HashType key;    // full key of the position
   uint32_t move;   // best or refuting move, 0 for none
   int16_t score;   // side to move's view; mate scores shifted by the ply

@@ -20,6 +20,8 @@ A transcript is a small text file, one directive per line:
     ! TEXT                 no output line contains TEXT
     @check-file NAME REGEX after the run, a line of file NAME matches REGEX
 
+$BITS in an expectation stands for the binary's word size (32 or 64, read from its ELF header).
+
 Every run happens in a fresh temporary directory. Expectations are checked in order
 against the whole output once the program has ended; @wait only steers the timing.
 """
@@ -153,8 +155,15 @@ def run(binary, t):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def elf_bits(binary):
+    with open(binary, "rb") as f:
+        header = f.read(5)
+    return "32" if header[4:5] == b"\x01" else "64"
+
+
 def check(t, out, code, tmp):
     errors = []
+    bits = elf_bits(t.binary)
     lines = out.split("\n")
     if lines and lines[-1] == "":
         lines.pop()
@@ -162,6 +171,7 @@ def check(t, out, code, tmp):
         errors.append(f"exit code {code}, expected {t.exit}")
     pos = 0
     for kind, rest in t.checks:
+        rest = rest.replace("$BITS", bits)
         if kind == "!":
             hit = next((l for l in lines if rest in l), None)
             if hit is not None:
@@ -202,6 +212,7 @@ def main():
     failed = 0
     for path in a.transcripts:
         t = Transcript(path, os.path.abspath(a.shared))
+        t.binary = os.path.abspath(a.binary)
         errors, out = run(os.path.abspath(a.binary), t)
         if errors:
             failed += 1
