@@ -22,6 +22,7 @@
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
+#include "shell/optioncmd.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
 #include "suite/bench.h"
@@ -552,44 +553,7 @@ void cmd_null(void) {
   }
 }
 
-void cmd_option(void) {
-  const char *line = input_cmd;
-  const char *blank = strchr(line, ' ');
-  if (blank == nullptr) {
-    Output("Error (incorrect syntax):%s\n", line);
-    return;
-  }
-  const char *start = blank;
-  while (*start == ' ') start++;
-  const char *equals = strchr(start, '=');
-  std::string name;
-  const char *value = nullptr;
-  if (equals) {
-    const char *end = equals;
-    while (end > start && end[-1] == ' ') end--;
-    name.assign(start, static_cast<size_t>(end - start));
-    value = equals + 1;
-    while (*value == ' ') value++;
-  } else {
-    name = start;
-  }
-  const option_t *opt = OptionFind(&Option, name.c_str());
-  if (opt == nullptr) {
-    Output("Error (unknown option): %s\n", name.c_str());
-    return;
-  }
-  if (OptionIsButtonType(opt->type)) {
-    if (value)
-      Output("Error (option is button): %s\n", name.c_str());
-    else
-      qelchess_set_option(name.c_str(), "<empty>");
-  } else {
-    if (value)
-      qelchess_set_option(name.c_str(), value);
-    else
-      Output("Error (not a button): %s\n", name.c_str());
-  }
-}
+void cmd_option(void) { OptionApplyLine(input_cmd); }
 
 void cmd_otim(void) { Protocol.TimeLimit[Protocol.computer ^ 1] = Number(token[1]) / 100.0f; }
 

@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cinttypes>
 #include <csetjmp>
-#include <cstring>
-#include <string>
 
 #include "board/moveseq.h"
 #include "search/searchdata.h"
@@ -12,6 +10,7 @@
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
+#include "shell/optioncmd.h"
 #include "shell/protocol.h"
 
 namespace {
@@ -24,43 +23,6 @@ float Elapsed(const searchdata_t *searchdata) { return static_cast<float>(TimerE
 
 // A root pass that failed low or high is being searched again.
 bool ReSearching(const searchdata_t *searchdata) { return searchdata->RootState == 1 || searchdata->RootState == 2; }
-
-// Applies an "option NAME=VALUE" line read during the search, as the command
-// interpreter does between searches.
-void ApplyOptionLine(const char *line) {
-  const char *blank = strchr(line, ' ');
-  if (blank == nullptr) {
-    Output("Error (incorrect syntax):%s\n", line);
-    return;
-  }
-  const char *start = blank;
-  while (*start == ' ') start++;
-  const char *equals = strchr(start, '=');
-  std::string name;
-  const char *value = nullptr;
-  if (equals) {
-    const char *end = equals;
-    while (end > start && end[-1] == ' ') end--;
-    name.assign(start, static_cast<size_t>(end - start));
-    value = equals + 1;
-    while (*value == ' ') value++;
-  } else {
-    name = start;
-  }
-  const option_t *opt = OptionFind(&Option, name.c_str());
-  if (opt == nullptr) {
-    Output("Error (unknown option): %s\n", name.c_str());
-  } else if (OptionIsButtonType(opt->type)) {
-    if (value)
-      Output("Error (option is button): %s\n", name.c_str());
-    else
-      qelchess_set_option(name.c_str(), "<empty>");
-  } else if (value) {
-    qelchess_set_option(name.c_str(), value);
-  } else {
-    Output("Error (not a button): %s\n", name.c_str());
-  }
-}
 
 void ShowStat01(searchdata_t *searchdata, searchstats_t *searchstats) {
   uint64_t nodes = searchstats->NodeCnt + searchstats->QuiesCnt;
@@ -94,7 +56,7 @@ bool HandleXboardLine(searchparams_t *searchparams, searchdata_t *searchdata, se
   } else if (tokeneq(token[0], "isready")) {
     Output("readyok\n");
   } else if (tokeneq(token[0], "option")) {
-    ApplyOptionLine(line);
+    OptionApplyLine(line);
   }
   return true;
 }
