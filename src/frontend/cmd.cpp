@@ -98,34 +98,6 @@ void SetBoardFromPosition(const board_t *board) {
   if (GameSetBoard(&Protocol.game, fen) == GAME_SETUP_OK) ClearResult();
 }
 
-// Prints the game-end line of the position and records the result; 0 while the game goes on.
-int ReportGameEnd(const board_t *board) {
-  switch (BoardState(board)) {
-    case STATE_WHITE_MATES:
-      Output("1-0 {White Mates}\n");
-      Protocol.game.result = 1;
-      return 1;
-    case STATE_BLACK_MATES:
-      Output("0-1 {Black Mates}\n");
-      Protocol.game.result = 2;
-      return 1;
-    case STATE_STALEMATE:
-      Output("1/2-1/2 {stalemate}\n");
-      Protocol.game.result = 3;
-      return 1;
-    case STATE_FIFTY_MOVES:
-      Output("1/2-1/2 {Draw by 50 move rule}\n");
-      Protocol.game.result = 3;
-      return 1;
-    case STATE_REPETITION:
-      Output("1/2-1/2 {Draw by 3-fold repetition}\n");
-      Protocol.game.result = 3;
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 // The end of the time-control period after a set-up; periods_ahead 1 ends the
 // current period, 2 the one after it.
 void SetNextPeriod(int periods_ahead) {
@@ -203,6 +175,33 @@ bool TwoFileNames(const char *text, std::string *first, std::string *second) {
 }
 
 }  // namespace
+
+int ReportGameEnd(const board_t *board) {
+  switch (BoardState(board)) {
+    case STATE_WHITE_MATES:
+      Output("1-0 {White Mates}\n");
+      Protocol.game.result = 1;
+      return 1;
+    case STATE_BLACK_MATES:
+      Output("0-1 {Black Mates}\n");
+      Protocol.game.result = 2;
+      return 1;
+    case STATE_STALEMATE:
+      Output("1/2-1/2 {stalemate}\n");
+      Protocol.game.result = 3;
+      return 1;
+    case STATE_FIFTY_MOVES:
+      Output("1/2-1/2 {Draw by 50 move rule}\n");
+      Protocol.game.result = 3;
+      return 1;
+    case STATE_REPETITION:
+      Output("1/2-1/2 {Draw by 3-fold repetition}\n");
+      Protocol.game.result = 3;
+      return 1;
+    default:
+      return 0;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Reading a line

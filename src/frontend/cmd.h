@@ -3,6 +3,7 @@
 // its first word looked up in the command table and the handler called; a line
 // that names no command is the user's move.
 
+struct board_t;
 struct option_t;
 
 // One row of the command table.
@@ -32,6 +33,9 @@ void parse_input(void);
 void parse_line(char *line);
 // Plays token[0] as the user's move for the side to move.
 void DoHumanMove(void);
+// Prints the game-end line of the position ("1-0 {White Mates}", a draw with its
+// reason) and records the result in the game; 0 while the game goes on.
+int ReportGameEnd(const board_t *board);
 
 // Builds the xboard "feature option=..." line of an option into the owned
 // text *option_line (replacing what it held); the line has no length limit.

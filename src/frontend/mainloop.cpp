@@ -30,34 +30,6 @@
 
 namespace {
 
-// Prints the game-end line of the position and records the result.
-void ReportGameEnd(const board_t *board) {
-  switch (BoardState(board)) {
-    case STATE_WHITE_MATES:
-      Output("1-0 {White Mates}\n");
-      Protocol.game.result = 1;
-      break;
-    case STATE_BLACK_MATES:
-      Output("0-1 {Black Mates}\n");
-      Protocol.game.result = 2;
-      break;
-    case STATE_STALEMATE:
-      Output("1/2-1/2 {stalemate}\n");
-      Protocol.game.result = 3;
-      break;
-    case STATE_FIFTY_MOVES:
-      Output("1/2-1/2 {Draw by 50 move rule}\n");
-      Protocol.game.result = 3;
-      break;
-    case STATE_REPETITION:
-      Output("1/2-1/2 {Draw by 3-fold repetition}\n");
-      Protocol.game.result = 3;
-      break;
-    default:
-      break;
-  }
-}
-
 // True when the search was ended by a line after which the GUI no longer
 // expects our move: playing it anyway would part our game from the GUI's.
 bool MoveCancelled() {
