@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "eval/etable.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 #include "eval/ptable.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
@@ -32,16 +29,8 @@ std::string SharedData() {
 
 const std::vector<board_t> &Positions() {
   static std::vector<board_t> positions = [] {
-    BitBoardInit();
-    HashKeyInit();
-    MagicInit();
-    EvalInit(nullptr);
-    PSTInit(nullptr);
-    MaterialInit();
-    PTableInit(&PTable);
-    PTableSetSize(&PTable, 1024);
-    ETableInit(&ETable);
-    ETableSetSize(&ETable, 1 << 20);
+    EngineTablesInit();
+    EvalCachesInit();
     std::vector<board_t> out;
     std::ifstream in(SharedData() + "/wac.epd");
     std::string line;

@@ -6,32 +6,19 @@
 
 #include <cstdint>
 
+#include "../tests/support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "board/genmove.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "board/move.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 
 namespace {
 
 constexpr const char *kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char *kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-void Tables() {
-  static bool done = false;
-  if (done) return;
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
-  done = true;
-}
+void Tables() { EngineTablesInit(); }
 
 uint64_t CountLegal(board_t *board, int depth) {
   movelist_t list;

@@ -6,14 +6,11 @@
 
 #include <cstdint>
 
+#include "../tests/support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "board/perft.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 #include "search/ttable.h"
 
 namespace {
@@ -24,12 +21,7 @@ constexpr const char *kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPB
 void Tables() {
   static bool done = false;
   if (done) return;
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
+  EngineTablesInit();
   // The engine's default hash size is a few hundred MiB at most; 128 MiB here.
   TTableSetSizeMb(&TTable, 128);
   done = true;

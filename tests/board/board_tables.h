@@ -1,10 +1,10 @@
 #pragma once
 // Fills the global tables a position needs (bitboards, magics, keys, weights,
 // piece-square and material tables), once per test process.
-#include <mutex>
 #include <regex>
 #include <string>
 
+#include "../support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "board/hash.h"
@@ -15,17 +15,7 @@
 #include "shell/log.h"
 #include "shell/protocol.h"
 
-inline void BoardTestTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    BitBoardInit();
-    HashKeyInit();
-    MagicInit();
-    EvalInit(nullptr);
-    PSTInit(nullptr);
-    MaterialInit();
-  });
-}
+inline void BoardTestTables() { EngineTablesInit(); }
 
 // Sets up a position that must parse.
 inline board_t BoardTestFen(const char *fen, int frc = 0) {

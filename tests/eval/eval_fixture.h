@@ -23,14 +23,7 @@ class EvalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BoardTestTables();
-    static bool sized = false;
-    if (!sized) {
-      PTableInit(&PTable);
-      PTableSetSize(&PTable, 1024);
-      ETableInit(&ETable);
-      ETableSetSize(&ETable, 1 << 20);
-      sized = true;
-    }
+    EvalCachesInit();
     PTableZero(&PTable);
     ETableZero(&ETable);
     saved_evals_ = evals;

@@ -8,28 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "../support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 #include "suite/epd.h"
 
 namespace {
 
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
-  done = true;
-}
+void Setup() { EngineTablesInit(); }
 
 void CheckRecord(const epd_t &epd) {
   if (BoardCheckPlayable(&epd.board) != PLAYABLE_OK) std::abort();

@@ -6,27 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 
 namespace {
 
-void InitTables() {
-  static bool done = false;
-  if (done) return;
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
-  done = true;
-}
+void InitTables() { EngineTablesInit(); }
 
 }  // namespace
 

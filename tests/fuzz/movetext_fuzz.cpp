@@ -9,18 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "board/genmove.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/moveseq.h"
 #include "board/notation.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 
 namespace {
 
@@ -43,12 +40,7 @@ void InitTables() {
   if (done) return;
   // The readers print ambiguity reports; keep the fuzzer's output readable.
   if (!freopen("/dev/null", "w", stdout)) std::abort();
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
+  EngineTablesInit();
   for (int i = 0; i < kCount; i++)
     if (BoardFromFen(&boards[i], kPositions[i], i == kCount - 2) != FEN_SUCCESS) std::abort();
   done = true;

@@ -8,13 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 #include "record/game.h"
 #include "record/lexpgn.h"
 #include "shell/log.h"
@@ -24,12 +21,7 @@ namespace {
 void Setup() {
   static bool done = false;
   if (done) return;
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
+  EngineTablesInit();
   // The reader reports every error it finds; keep the fuzzer's output readable.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   done = true;

@@ -31,15 +31,8 @@ class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BoardTestTables();
-    static bool sized = false;
-    if (!sized) {
-      PTableInit(&PTable);
-      PTableSetSize(&PTable, 1024);
-      ETableInit(&ETable);
-      ETableSetSize(&ETable, 1 << 16);
-      if (TTable.Size == 0) TTableInit(&TTable);
-      sized = true;
-    }
+    EvalCachesInit();
+    if (TTable.Size == 0) TTableInit(&TTable);
     if (TTable.Size < (1u << 16)) TTableSetSize(&TTable, 1u << 16);
     PTableZero(&PTable);
     ETableZero(&ETable);
