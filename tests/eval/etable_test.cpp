@@ -3,16 +3,6 @@
 
 namespace {
 
-std::string ConsoleOutput(void (*action)()) {
-  const int console = Protocol.console;
-  Protocol.console = 1;
-  ::testing::internal::CaptureStdout();
-  action();
-  std::string out = ::testing::internal::GetCapturedStdout();
-  Protocol.console = console;
-  return out;
-}
-
 int g_size = 0;
 
 TEST(ETable, SizingRoundsDownToAPowerOfTwoWithAMinimum) {

@@ -18,6 +18,19 @@
 #include "search/searchdata.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
+#include "shell/protocol.h"
+
+// What action prints, run as in a console session (the table sizes and
+// statistics are printed only there).
+inline std::string ConsoleOutput(void (*action)()) {
+  const int console = Protocol.console;
+  Protocol.console = 1;
+  ::testing::internal::CaptureStdout();
+  action();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  Protocol.console = console;
+  return out;
+}
 
 class EvalTest : public ::testing::Test {
  protected:

@@ -4,17 +4,6 @@
 
 namespace {
 
-// Console output is printed only in console runs.
-std::string ConsoleOutput(void (*action)()) {
-  const int console = Protocol.console;
-  Protocol.console = 1;
-  ::testing::internal::CaptureStdout();
-  action();
-  std::string out = ::testing::internal::GetCapturedStdout();
-  Protocol.console = console;
-  return out;
-}
-
 int g_size = 0;
 
 TEST(PTable, SizingRoundsDownToAPowerOfTwoWithAMinimum) {
