@@ -24,14 +24,10 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" -L unit
 
 echo "== 32-bit x86 build: end-to-end tests"
-cmake -S "$root" -B "$root/build/m32" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_32BIT=ON -DQEL_TESTS=OFF >/dev/null
-cmake --build "$root/build/m32" -j "$jobs" --target qelchess
-python3 "$root/tests/e2e/transcript.py" --binary "$root/build/m32/qelchess" --shared "$root/../shared" \
-  "$root"/tests/e2e/transcripts/*.txt
-for s in "$root"/tests/e2e/test_*.py; do
-  [ -f "$s" ] || continue
-  python3 "$s" --binary "$root/build/m32/qelchess" --shared "$root/../shared"
-done
+cmake -S "$root" -B "$root/build/m32" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_32BIT=ON -DQEL_TESTS=ON \
+  -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=OFF >/dev/null
+cmake --build "$root/build/m32" -j "$jobs"
+ctest --test-dir "$root/build/m32" --output-on-failure -j "$jobs"
 python3 "$root/tests/e2e/arch_compare.py" --binary64 "$root/build/test/qelchess" \
   --binary32 "$root/build/m32/qelchess"
 
