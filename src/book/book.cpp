@@ -357,13 +357,14 @@ void BookLookup(const book_t *book, HashType key, movelist_t *movelist) {
     const hashtype *slot = &book->bookpos[probe.index];
     if (SlotEmpty(slot)) break;
     if (slot->key != key) continue;
+    movelist->moves[movelist->gencnt].move = static_cast<int>(slot->move);
+    movelist->moves[movelist->gencnt].score = BookMoveWeight(slot);
+    movelist->gencnt++;
+    // The list is full once it holds the most we collect: say so and stop.
     if (movelist->gencnt == BOOK_MAX_MATCHES) {
       OutputConsole(" Too many matches in book.\n\n");
       break;
     }
-    movelist->moves[movelist->gencnt].move = static_cast<int>(slot->move);
-    movelist->moves[movelist->gencnt].score = BookMoveWeight(slot);
-    movelist->gencnt++;
   }
 }
 

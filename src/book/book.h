@@ -95,7 +95,7 @@ int int_to_file(FILE *f, int l, uint64_t r);
 int BookMoveWeight(const hashtype *entry);
 // Every table entry of the position key, scored with its weight, in probe
 // order; at most BOOK_MAX_MATCHES (" Too many matches in book.\n\n" in
-// console runs when there are more). Moves are returned as stored.
+// console runs once that many are collected). Moves are returned as stored.
 void BookLookup(const book_t *book, HashType key, movelist_t *movelist);
 
 // Opens the book file named by book->filename for building: an existing native

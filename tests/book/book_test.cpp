@@ -183,6 +183,25 @@ TEST_F(NativeFileTest, LookupStopsAfterTheHundredAndFirstMove) {
   EXPECT_EQ(moves.count(0), 0u);
 }
 
+TEST_F(NativeFileTest, LookupReportsAFullListOnlyOnceItHoldsAHundredAndOne) {
+  const uint64_t key = 0x0123456789abcdefULL;
+  struct Case {
+    uint32_t matches;
+    const char *printed;
+  } cases[] = {{100, ""}, {101, " Too many matches in book.\n\n"}, {102, " Too many matches in book.\n\n"}};
+  for (const Case &c : cases) {
+    std::vector<NativeRecord> records;
+    for (uint32_t m = 1; m <= c.matches; m++) records.push_back({1, 0, 0, key, m});
+    Write("count.dat", NativeBytes(records));
+    BookSetFile(&book_, "count.dat");
+    Printed([&] { ASSERT_EQ(BookLoad(&book_), BOOK_OK); });
+    movelist_t list;
+    std::string out = Printed([&] { BookLookup(&book_, key, &list); });
+    EXPECT_EQ(out, c.printed) << c.matches;
+    EXPECT_EQ(list.gencnt, static_cast<int>(std::min<uint32_t>(c.matches, BOOK_MAX_MATCHES))) << c.matches;
+  }
+}
+
 using BuilderTest = BookTest;
 
 TEST_F(BuilderTest, NewBookIsTheMagicAloneAndOutcomesCountForTheMover) {
