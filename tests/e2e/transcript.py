@@ -128,7 +128,8 @@ def run(binary, t):
                     pump(max(0.0, end - time.monotonic()))
             elif kind == "@wait":
                 rx = re.compile(rest)
-                while not any(rx.search(l) for l in text().split("\n")):
+                # Only whole lines count: a line still being written could match too early.
+                while not any(rx.search(l) for l in text().split("\n")[:-1]):
                     if time.monotonic() > deadline or not pump(0.05) and proc.poll() is not None:
                         break
             elif kind == "@eof":
