@@ -218,6 +218,9 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
     return;
   }
 
+  // Until a pass finishes a move, the answer is the move the ordering puts
+  // first, the one the root search would try first (not the first generated).
+  MoveListPickSel(&movelist, movelist.moves);
   searchstats->RootPV = movelist.moves[0].move;
   MoveSeqInit(&searchstats->RootPVSeq);
   searchstats->RootPVSeq.moves[0] = searchstats->RootPV;
