@@ -102,7 +102,8 @@ void CmdLineParse(int argc, char **argv, cmdline_t *cmd) {
     } else {
       cmd->help = 1;
     }
-    if (cmd->help) return;
+    // A request for the usage text is answered after the whole line has been read, so
+    // a bad hash size later on still gets its own message.
   }
 }
 

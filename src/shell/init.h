@@ -19,8 +19,8 @@ struct cmdline_t {
   const char *config;  // settings file, or null
 };
 
-// Reads the arguments (argv[0] is the program name); stops at the first argument that
-// ends the run (usage text or a rejected hash size).
+// Reads the arguments (argv[0] is the program name); stops at a rejected hash size,
+// which ends the run before any later argument is looked at.
 void CmdLineParse(int argc, char **argv, cmdline_t *cmd);
 // Prints the usage text to standard output.
 void PrintUsage(const char *progname);

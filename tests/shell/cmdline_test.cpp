@@ -71,6 +71,13 @@ TEST(CmdLine, BadHashSizeStopsBeforeLaterArguments) {
   cmdline_t cmd = Parse({"-s", "12x", "-h"});
   EXPECT_TRUE(cmd.bad_hash);
   EXPECT_FALSE(cmd.help);
+  // A request for the usage text earlier on does not stop the reading: the bad size
+  // still ends the run with its own message.
+  for (const char *first : {"-h", "--bogus"}) {
+    cmdline_t late = Parse({first, "-s", "67108864", "-x"});
+    EXPECT_TRUE(late.bad_hash) << first;
+    EXPECT_FALSE(late.xboard) << first;
+  }
   // The value of -c is always the next argument, even when it looks like an option.
   EXPECT_STREQ(Parse({"-c", "-s"}).config, "-s");
 }
