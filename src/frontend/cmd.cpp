@@ -365,8 +365,8 @@ void cmd_egtpath(void) {
 
 void cmd_exit(void) {
   if (ProtocolFlag(&Protocol, ANALYZE)) {
+    // The flags from before "analyze" come back as a whole; no single flag changes here.
     Protocol.state_flags.store(Protocol.preanalyze_flags);
-    Log("Clear 0x%x\n", ANALYZE);
   } else {
     cmd_quit();
   }

@@ -223,10 +223,16 @@ TEST_F(CmdTest, ExitLeavesAnalysisAndRestoresTheFlags) {
   Run("analyze");
   EXPECT_TRUE(ProtocolFlag(&Protocol, ANALYZE | MANUAL | POST | HARD));
   Run("analyze");
+  LogSetFile(&LogDefault, "exit.log");
+  LogSetState(&LogDefault, 1);
   Run("exit");
   EXPECT_FALSE(ProtocolFlag(&Protocol, ANALYZE));
   EXPECT_FALSE(ProtocolFlag(&Protocol, HARD));
   EXPECT_FALSE(ProtocolFlag(&Protocol, QUIT));
+  // The flags are restored as a whole: no line claims that one flag alone changed.
+  const std::string log = Read("exit.log");
+  EXPECT_EQ(log.find("Clear 0x"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Set   0x"), std::string::npos) << log;
   Run("exit");
   EXPECT_TRUE(ProtocolFlag(&Protocol, QUIT));
 }
