@@ -12,7 +12,7 @@ A transcript is a small text file, one directive per line:
     @end
     > LINE                 send LINE on standard input
     @sleep 0.5             pause before sending the next line
-    @wait REGEX            pause until an output line matches REGEX
+    @wait REGEX            pause until an output line after the previous wait's line matches REGEX
     @eof                   close standard input here (default: after the last line)
     < TEXT                 an output line equal to TEXT follows, in order
     = TEXT                 the very next output line after the last match equals TEXT
@@ -115,6 +115,7 @@ def run(binary, t):
         def text():
             return output.decode("utf-8", "replace").replace("\r\n", "\n").replace("\r", "\n")
 
+        waited = 0
         for kind, rest in t.steps:
             if kind == ">":
                 try:
@@ -128,8 +129,14 @@ def run(binary, t):
                     pump(max(0.0, end - time.monotonic()))
             elif kind == "@wait":
                 rx = re.compile(rest)
-                # Only whole lines count: a line still being written could match too early.
-                while not any(rx.search(l) for l in text().split("\n")[:-1]):
+                # Only whole lines after the previous wait's match count: a line still being
+                # written, or one an earlier wait already saw, could end the wait too early.
+                while True:
+                    lines = text().split("\n")[:-1]
+                    hit = next((j for j in range(waited, len(lines)) if rx.search(lines[j])), None)
+                    if hit is not None:
+                        waited = hit + 1
+                        break
                     if time.monotonic() > deadline or not pump(0.05) and proc.poll() is not None:
                         break
             elif kind == "@eof":
