@@ -39,13 +39,31 @@ int FindCastling(const movelist_t *legal, const board_t *board, int kingside) {
   return 0;
 }
 
-// The legal non-promoting move from `from` to `to`, or 0.
+// The legal non-promoting move from `from` to `to`, or 0. In Fischer Random
+// Chess a king step and castling can share both squares (king b8, rook a8:
+// Kc8 and O-O-O both go b8-c8); the step is meant then, castling only when it
+// is the sole move between the squares.
 int FindPlain(const movelist_t *legal, int from, int to) {
+  int castling = 0;
   for (int i = 0; i < legal->gencnt; i++) {
     const int m = legal->moves[i].move;
-    if (MoveFrom(m) == from && MoveTo(m) == to && !MovePromotion(m)) return m;
+    if (MoveFrom(m) != from || MoveTo(m) != to || MovePromotion(m)) continue;
+    if (!(m & CASTLING)) return m;
+    if (!castling) castling = m;
   }
-  return 0;
+  return castling;
+}
+
+// IsInMoveList, but a move that is not castling wins over a castling move
+// with the same squares (see FindPlain).
+const leaf *FindCoordinate(movelist_t *legal, int from, int to, int promotion) {
+  const leaf *p = IsInMoveList(legal, from, to, promotion);
+  if (!p || !(p->move & CASTLING)) return p;
+  for (const leaf *q = p + 1; q < legal->moves + legal->gencnt; q++)
+    if (MoveFrom(q->move) == from && MoveTo(q->move) == to && !(q->move & CASTLING) &&
+        notation[MovePromotion(q->move)] == toupper(static_cast<unsigned char>(promotion)))
+      return q;
+  return p;
 }
 
 void ReportAmbiguous(const char *text, const char *normal) {
@@ -174,7 +192,7 @@ int SquareMoveFromString(const board_t *board, movelist_t *legal, const char *s,
       if (to == CastlingRook(board, side, 0)) return FindCastling(legal, board, 0);
       return 0;
     }
-    const leaf *p = IsInMoveList(legal, first, to, len == 5 ? s[4] : ' ');
+    const leaf *p = FindCoordinate(legal, first, to, len == 5 ? s[4] : ' ');
     return p ? p->move : 0;
   }
 

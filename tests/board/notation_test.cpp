@@ -207,6 +207,25 @@ TEST(MoveFromString, FischerRandomKingTakesRook) {
   EXPECT_EQ(Lan(&board, move), "f1g1");
 }
 
+// King on b8 beside its queen-side rook on a8: the king step b8-c8 and
+// O-O-O (king to c8, rook to d8) share both squares. The illegal Ka7 is
+// replaced in the legal list by the castling move, which then stands before
+// Kc8; a king step typed as SAN or coordinates must still be the step, and
+// castling is only what is written as castling.
+TEST(MoveFromString, FischerRandomKingStepBesideCastling) {
+  const board_t board = BoardTestFen("rk6/8/8/8/8/8/8/RK6 b Qq - 0 1", 1);
+  for (const char *text : {"Kc8", "b8c8", "Kb8c8"}) {
+    int move = 0;
+    MoveFromString(&board, &move, text);
+    EXPECT_EQ(move & MOVEMASK, MoveWord(B8, C8)) << text;
+  }
+  for (const char *text : {"O-O-O", "b8a8"}) {
+    int move = 0;
+    MoveFromString(&board, &move, text);
+    EXPECT_EQ(move & MOVEMASK, MoveWord(B8, C8, 0, CASTLING)) << text;
+  }
+}
+
 TEST(MoveFromString, RejectsWhatIsNoLegalMove) {
   const ReadCase cases[] = {
       // No pawn behind: the square two ranks behind a2 is off the board.
