@@ -44,6 +44,9 @@ bool line_left_for_loop = false;
 constexpr int64_t HASHSIZE_MAX = 67108863;
 // Longest file name the book commands take.
 constexpr size_t BOOK_NAME_MAX = 4095;
+// Most moves per period that "level" takes: periods are counted in plies (twice
+// the moves) and must stay far from overflow; no real time control comes near.
+constexpr int LEVEL_MOVES_MAX = 10000;
 
 // The number at the start of text: blanks skipped, optional sign, digits; 0 when none.
 int Number(const char *text) { return text ? StrToIntSat(text) : 0; }
@@ -456,6 +459,8 @@ void cmd_level(void) {
   } else if (sscanf(token[1], "%d %f %d", &Protocol.TCMove, &Protocol.TCTime, &Protocol.TCinc) != 3) {
     Output("Error (incorrect number of parameters):%s %s\n", token[0], token[1]);
   }
+  // A negative count is no period of moves: the whole game is then one period.
+  Protocol.TCMove = std::clamp(Protocol.TCMove, 0, LEVEL_MOVES_MAX);
   Protocol.TimeLimit[0] = Protocol.TimeLimit[1] = Protocol.TCTime * 60.0f;
   if (Protocol.TCMove != 0) {
     Protocol.NextPeriod = Protocol.game.RealGameCnt + 2 * Protocol.TCMove;
