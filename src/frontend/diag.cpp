@@ -56,12 +56,15 @@ int PerftHashSetup() {
 constexpr int kMaxPerftDepth = MAXPLYDEPTH;
 
 // Reads the depth of a perft command; false (after a message) when it is too deep.
+// A depth below 0 counts as 0 (only the position itself): the counts work out
+// the depth of the plies below, which must not wrap around to a huge one.
 bool PerftDepth(int *depth) {
   *depth = StrToIntSat(token[1]);
   if (*depth > kMaxPerftDepth) {
     Output("Error (depth above %d): %s\n", kMaxPerftDepth, token[0]);
     return false;
   }
+  if (*depth < 0) *depth = 0;
   return true;
 }
 

@@ -134,6 +134,13 @@ TEST_F(DiagTest, PerftCommandsRefuseDepthsBeyondThePlyLimit) {
   OptionSet(&Option, "UseTT", "false");
   const std::string shallow = Run("perft 0");
   EXPECT_EQ(shallow.rfind("Hash disabled. \"hash on\" to enable.\nPerft(0)=1 time=", 0), 0u) << shallow;
+  // Below 0 is depth 0: the position itself, and for each move only the move
+  // (the lowest number once wrapped round to the deepest count there is).
+  const std::string negative = Run("perft -2147483648");
+  EXPECT_NE(negative.find("\nPerft(0)=1 time="), std::string::npos) << negative;
+  const std::string divided = Run("perftdiv -2147483648");
+  EXPECT_NE(divided.find("\nNa3=1  Nc3=1  Nf3=1  Nh3=1  a3=1"), std::string::npos) << divided;
+  EXPECT_EQ(divided.find("=0"), std::string::npos) << divided;
 }
 
 }  // namespace
