@@ -44,7 +44,7 @@ if command -v clang++ >/dev/null; then
     [ -d "$seeds" ] || seeds=""
     echo "-- $name"
     ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-5}" -timeout=10 -rss_limit_mb=4096 \
-      -print_final_stats=0 "$corpus" $seeds 2>"$corpus.log" || { tail -50 "$corpus.log"; exit 1; }
+      -print_final_stats=0 "$corpus" $seeds >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; exit 1; }
   done
 fi
 echo "== All tests passed"
