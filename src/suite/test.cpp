@@ -54,6 +54,24 @@ void ShowMoves(const board_t *board, movelist_t *movelist) {
   MoveListShow(board, movelist);
 }
 
+// Shows every test position with the moves gen() lists for it, and the
+// running count of moves after each.
+template <class Gen>
+void ListPositions(Gen gen) {
+  epd_iter_t it;
+  OpenPositions(&it);
+  uint64_t count = 0;
+  epd_t epd;
+  while (EPDIterNext(&it, &epd)) {
+    BoardShow(&epd.board);
+    movelist_t movelist;
+    gen(&epd.board, &movelist);
+    ShowMoves(&epd.board, &movelist);
+    count += static_cast<uint64_t>(movelist.gencnt);
+    Output("No. of moves generated = %" PRIu64 "\n\n", count);
+  }
+}
+
 // The full-window score of the position with fresh search data.
 int FullEval(const board_t *board, searchstats_t *searchstats) {
   searchdata_t searchdata;
@@ -119,34 +137,14 @@ void TestEvalSpeed(void) {
 }
 
 void TestMoveList(void) {
-  epd_iter_t it;
-  OpenPositions(&it);
-  uint64_t count = 0;
-  epd_t epd;
-  while (EPDIterNext(&it, &epd)) {
-    BoardShow(&epd.board);
-    movelist_t movelist;
-    GenMoves(&epd.board, &movelist);
-    ShowMoves(&epd.board, &movelist);
-    count += static_cast<uint64_t>(movelist.gencnt);
-    Output("No. of moves generated = %" PRIu64 "\n\n", count);
-  }
+  ListPositions([](const board_t *board, movelist_t *movelist) { GenMoves(board, movelist); });
 }
 
 void TestCaptureList(void) {
-  epd_iter_t it;
-  OpenPositions(&it);
-  uint64_t count = 0;
-  epd_t epd;
-  while (EPDIterNext(&it, &epd)) {
-    BoardShow(&epd.board);
-    movelist_t movelist;
-    GenPseudoCaptures(&epd.board, &movelist);
-    MoveListFilter(&epd.board, &movelist);
-    ShowMoves(&epd.board, &movelist);
-    count += static_cast<uint64_t>(movelist.gencnt);
-    Output("No. of moves generated = %" PRIu64 "\n\n", count);
-  }
+  ListPositions([](const board_t *board, movelist_t *movelist) {
+    GenPseudoCaptures(board, movelist);
+    MoveListFilter(board, movelist);
+  });
 }
 
 void TestEval(void) {
