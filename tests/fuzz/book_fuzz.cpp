@@ -3,25 +3,18 @@
 // moves, and the converter's Polyglot book must read back with legal moves only.
 // With the low bit of the first byte set, every record is given the key of one
 // of a few positions, so that the moves meet real boards.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "board/bitboard.h"
 #include "board/board.h"
 #include "board/genmove.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "board/move.h"
 #include "board/movelist.h"
 #include "book/book.h"
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "book_fuzz_util.h"
 
 namespace {
 
@@ -39,20 +32,8 @@ std::string src, dst;
 void Setup() {
   static bool done = false;
   if (done) return;
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
-  for (int i = 0; i < kPositions; i++)
-    if (BoardFromFen(&boards[i], kFens[i], 0) != FEN_SUCCESS) std::abort();
-  if (BoardFromFen(&boards[kPositions], kFens[1], 1) != FEN_SUCCESS) std::abort();
-  char name[] = "/tmp/qel-book-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) std::abort();
-  close(fd);
-  src = name;
+  BookFuzzBoards(boards, kFens, kPositions);
+  src = BookFuzzTempFile("/tmp/qel-book-fuzz-XXXXXX");
   dst = src + ".bin";
   // The converter reports what it writes; keep the fuzzer's output readable.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
@@ -74,13 +55,6 @@ void CheckQuery(book_t *book, const board_t *board) {
   if (pick && !MoveListFind(&legal, pick->move)) std::abort();
 }
 
-void WriteFile(const std::string &name, const uint8_t *data, size_t size) {
-  FILE *f = fopen(name.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size && fwrite(data, 1, size, f) != size) std::abort();
-  fclose(f);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -93,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       for (int b = 0; b < 8; b++) bytes[at + 6 + b] = static_cast<char>(key >> (56 - 8 * b));
     }
   }
-  WriteFile(src, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  BookFuzzWriteFile(src, bytes);
 
   book_t book;
   BookInit(&book);

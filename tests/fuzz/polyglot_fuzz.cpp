@@ -4,8 +4,6 @@
 // move word converts into stray bits. With the low bit of the first byte set,
 // every entry is given the key of one of a few positions (in key order), so
 // that the moves meet real boards.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "board/bitboard.h"
 #include "board/board.h"
 #include "board/genmove.h"
-#include "board/hash.h"
-#include "board/magic.h"
 #include "board/move.h"
 #include "board/movelist.h"
 #include "book/book.h"
 #include "book/polyglot.h"
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "book_fuzz_util.h"
 
 namespace {
 
@@ -44,20 +37,8 @@ std::string path;
 void Setup() {
   static bool done = false;
   if (done) return;
-  BitBoardInit();
-  HashKeyInit();
-  MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
-  MaterialInit();
-  for (int i = 0; i < kPositions; i++)
-    if (BoardFromFen(&boards[i], kFens[i], 0) != FEN_SUCCESS) std::abort();
-  if (BoardFromFen(&boards[kPositions], kFens[1], 1) != FEN_SUCCESS) std::abort();
-  char name[] = "/tmp/qel-polyglot-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) std::abort();
-  close(fd);
-  path = name;
+  BookFuzzBoards(boards, kFens, kPositions);
+  path = BookFuzzTempFile("/tmp/qel-polyglot-fuzz-XXXXXX");
   std::atexit([] { remove(path.c_str()); });
   done = true;
 }
@@ -76,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = 0; i < keys.size(); i++)
       for (int b = 0; b < 8; b++) bytes[16 * i + b] = static_cast<char>(keys[i] >> (56 - 8 * b));
   }
-  FILE *f = fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-  fclose(f);
+  BookFuzzWriteFile(path, bytes);
 
   book_t raw, book;
   BookInit(&raw);
