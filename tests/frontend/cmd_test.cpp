@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shell_fixture.h"
+#include "line_fixture.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
@@ -20,18 +20,7 @@
 
 namespace {
 
-class CmdTest : public ShellTest {
- protected:
-  // Executes one line as parse_input does, returning what it printed.
-  std::string Run(const std::string &line) {
-    line_.assign(line.begin(), line.end());
-    line_.push_back('\0');
-    testing::internal::CaptureStdout();
-    parse_line(line_.data());
-    return testing::internal::GetCapturedStdout();
-  }
-  std::vector<char> line_;
-};
+class CmdTest : public LineTest {};
 
 TEST_F(CmdTest, TableEndsAfterItsRowsAndFindsEachCommandByItsWord) {
   int rows = 0;

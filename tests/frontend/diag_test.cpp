@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shell_fixture.h"
+#include "line_fixture.h"
 #include "board/board.h"
 #include "frontend/cmd.h"
 #include "record/game.h"
@@ -19,22 +19,13 @@
 
 namespace {
 
-class DiagTest : public ShellTest {
+class DiagTest : public LineTest {
  protected:
-  // Executes one line as the command loop does, returning what it printed.
-  std::string Run(const std::string &line) {
-    line_.assign(line.begin(), line.end());
-    line_.push_back('\0');
-    testing::internal::CaptureStdout();
-    parse_line(line_.data());
-    return testing::internal::GetCapturedStdout();
-  }
   static board_t Current() {
     board_t board;
     BoardFromGame(&board, &Protocol.game, -2);
     return board;
   }
-  std::vector<char> line_;
 };
 
 constexpr int kE2 = 12, kE4 = 28, kE5 = 36, kE7 = 52;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shell_fixture.h"
+#include "line_fixture.h"
 #include "frontend/cmd.h"
 #include "record/game.h"
 #include "shell/option.h"
@@ -15,27 +15,18 @@
 
 namespace {
 
-class MainLoopTest : public ShellTest {
+class MainLoopTest : public LineTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    LineTest::SetUp();
     // No book file in the scratch directory: keep the book messages out.
     OptionSet(&Option, "OwnBook", "false");
-  }
-  // Executes one line as the command loop does, returning what it printed.
-  std::string Run(const std::string &line) {
-    line_.assign(line.begin(), line.end());
-    line_.push_back('\0');
-    testing::internal::CaptureStdout();
-    parse_line(line_.data());
-    return testing::internal::GetCapturedStdout();
   }
   static std::string ComputerMove() {
     testing::internal::CaptureStdout();
     DoComputerMove(nullptr);
     return testing::internal::GetCapturedStdout();
   }
-  std::vector<char> line_;
 };
 
 // The side that moved pays the thinking time recorded with its move and then
