@@ -1,6 +1,6 @@
 """Helpers for the tests that run qelchess under real chess programs (xboard, polyglot,
-fairymax): finding or installing the Debian tools, and reading back the games they
-saved through qelchess's own PGN reader."""
+fairymax): finding or installing the Debian tools, reading back the games they
+saved through qelchess's own PGN reader, and collecting the failed checks."""
 import os
 import re
 import shutil
@@ -10,6 +10,24 @@ import sys
 PACKAGES = {"xboard": "xboard", "polyglot": "polyglot", "fairymax": "fairymax",
             "xvfb-run": "xvfb", "xauth": "xauth"}
 SEARCH_PATH = os.environ.get("PATH", "") + os.pathsep + "/usr/games" + os.pathsep + "/usr/local/games"
+
+# Every failed check of the run, reported together at the end.
+failures = []
+
+
+def check(name, cond, detail=""):
+    if not cond:
+        failures.append(f"{name}: {detail}")
+    return cond
+
+
+def report(summary):
+    """Prints every failure and exits 1; with none, prints "ok" and the summary."""
+    if failures:
+        for f in failures:
+            print("FAIL", f)
+        sys.exit(1)
+    print(f"ok   {summary}")
 
 
 def which(name):

@@ -23,14 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realclients  # noqa: E402
-
-failures = []
-
-
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
-    return cond
+from realclients import check, failures  # noqa: E402
 
 
 class Engine:
@@ -200,11 +193,7 @@ def main():
             print(f"     {name}: {len(moves)} plies: {' '.join(moves)}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        for f in failures:
-            print("FAIL", f)
-        sys.exit(1)
-    print(f"ok   {len(games)} games through polyglot")
+    realclients.report(f"{len(games)} games through polyglot")
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realclients  # noqa: E402
+from realclients import check, failures  # noqa: E402
 
 GAMES = 2
 # Ten seconds a game for each side and a tenth of a second per move: a game takes
@@ -31,13 +32,6 @@ TIME_CONTROL = ["-tc", "0:10", "-inc", "0.1"]
 # Words of a game-end comment that mean the game did not end normally.
 ABNORMAL = re.compile(r"time|illegal|crash|exit|forfeit|disconnect|false|abort|error|stall",
                       re.IGNORECASE)
-failures = []
-
-
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
-    return cond
 
 
 def run_match(name, tools, first, second, workdir, extra=()):
@@ -160,11 +154,7 @@ def main():
             print(f"work files kept in {root}")
         else:
             shutil.rmtree(root, ignore_errors=True)
-    if failures:
-        for f in failures:
-            print("FAIL", f)
-        sys.exit(1)
-    print(f"ok   {len(matches)} xboard matches of {GAMES} games each")
+    realclients.report(f"{len(matches)} xboard matches of {GAMES} games each")
 
 
 if __name__ == "__main__":
