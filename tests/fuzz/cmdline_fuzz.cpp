@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   cmdline_t cmd;
   CmdLineParse(static_cast<int>(words.size()), argv.data(), &cmd);
   if (cmd.hashsize < 0 || cmd.hashsize > 67108863) abort();
-  if (cmd.bad_hash && cmd.help) abort();
+  // A usage request does not stop the reading, so an earlier unknown word may stand beside
+  // a bad hash size (which then wins); nothing after a bad hash size is read.
   if (cmd.config != nullptr) {
     // The settings file name must be one of the arguments.
     bool found = false;
