@@ -21,10 +21,10 @@
 
 namespace {
 
-// The shared test data: $QEL_SHARED_DATA, else the usual place next to the tree.
-std::string SharedData() {
-  const char *env = getenv("QEL_SHARED_DATA");
-  return env ? env : "/work/shared/data";
+// The test positions: $QEL_TEST_DATA, else the copy in the source tree.
+std::string TestData() {
+  const char *env = getenv("QEL_TEST_DATA");
+  return env ? env : QEL_TEST_DATA;
 }
 
 const std::vector<board_t> &Positions() {
@@ -32,7 +32,7 @@ const std::vector<board_t> &Positions() {
     EngineTablesInit();
     EvalCachesInit();
     std::vector<board_t> out;
-    std::ifstream in(SharedData() + "/wac.epd");
+    std::ifstream in(TestData() + "/wac.epd");
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();

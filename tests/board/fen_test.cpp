@@ -365,7 +365,7 @@ TEST_F(FenTest, MaterialBeyondTheTableIsNeutral) {
 // Every test position of the WAC suite sets up, passes the full check and
 // prints back a FEN that sets up to the same key.
 TEST_F(FenTest, WinAtChessSuite) {
-  std::ifstream in(std::string(QEL_SHARED_DATA) + "/wac.epd", std::ios::binary);
+  std::ifstream in(std::string(QEL_TEST_DATA) + "/wac.epd", std::ios::binary);
   ASSERT_TRUE(in.good());
   std::string line;
   int positions = 0;

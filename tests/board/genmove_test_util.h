@@ -91,7 +91,7 @@ inline uint64_t PerftPseudo(board_t *board, int depth) {
 // The first four fields of every WAC line with counters added.
 inline std::vector<std::string> WacPositions() {
   std::vector<std::string> fens;
-  std::ifstream in(std::string(QEL_SHARED_DATA) + "/wac.epd", std::ios::binary);
+  std::ifstream in(std::string(QEL_TEST_DATA) + "/wac.epd", std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -11,7 +11,7 @@ namespace {
 
 // The compiled-in table holds exactly the published list, in its order.
 TEST(HashTest, RandomNumbersMatchThePublishedList) {
-  std::ifstream in(std::string(QEL_SHARED_DATA) + "/polyglot-random64.txt");
+  std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/polyglot-random64.txt");
   ASSERT_TRUE(in.good());
   std::vector<uint64_t> published;
   std::string line;

@@ -18,7 +18,7 @@ inline constexpr const char *kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // The first four fields of every line of the WAC suite, as FEN with counters.
 inline std::vector<std::string> WacFens() {
   std::vector<std::string> fens;
-  std::ifstream in(std::string(QEL_SHARED_DATA) + "/wac.epd");
+  std::ifstream in(std::string(QEL_TEST_DATA) + "/wac.epd");
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -369,7 +369,7 @@ TEST(MoveFromString, ReadsBackEveryMoveOfTheWacSuite) {
 // The suite's best moves are SAN texts of legal moves that the engine writes
 // the same way, check signs aside.
 TEST(MoveFromString, ReadsTheWacBestMoves) {
-  std::ifstream in(std::string(QEL_SHARED_DATA) + "/wac.epd");
+  std::ifstream in(std::string(QEL_TEST_DATA) + "/wac.epd");
   std::string line;
   int read = 0;
   while (std::getline(in, line)) {
@@ -401,7 +401,7 @@ TEST(MoveFromString, ReadsTheWacBestMoves) {
 // move as it stands in the file (check signs aside).
 TEST(MoveFromString, ReplaysPgnGames) {
   for (const char *name : {"London1851.pgn", "WorldChamp1886.pgn", "Capablanca.pgn"}) {
-    std::ifstream in(std::string(QEL_SHARED_DATA) + "/pgn/" + name);
+    std::ifstream in(std::string(QEL_TEST_DATA) + "/pgn/" + name);
     ASSERT_TRUE(in) << name;
     std::stringstream all;
     all << in.rdbuf();

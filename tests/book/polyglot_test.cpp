@@ -217,17 +217,17 @@ TEST_F(PolyglotTest, HeaderRejectsBadVariants) {
   }
 }
 
-// Books made from the shared games by the reference tool: every entry it
+// Books made from the test games by the reference tool: every entry it
 // wrote for a position on the way through the games is what the reader
 // returns, move for move and weight for weight, and all of them are legal.
 TEST_F(PolyglotTest, ReadsBooksOfTheReferenceTool) {
   const char *tool = "/usr/games/polyglot";
   struct stat st;
   if (stat(tool, &st) != 0) GTEST_SKIP() << "polyglot is not installed";
-  const std::string shared = QEL_SHARED_DATA;
+  const std::string data = QEL_TEST_DATA;
   int checked = 0, found = 0;
   for (const char *name : {"WorldChamp1886", "tatamast22", "London1851", "Capablanca"}) {
-    const std::string pgn = shared + "/pgn/" + name + ".pgn";
+    const std::string pgn = data + "/pgn/" + name + ".pgn";
     const std::string bin = dir_ + "/" + name + ".bin";
     const std::string cmd = std::string(tool) + " make-book -min-game 1 -pgn " + pgn + " -bin " + bin + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

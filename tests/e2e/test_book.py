@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Black-box tests of the opening books with the shared tournament games.
+"""Black-box tests of the opening books with the tournament games in tests/data.
 
-- "book add" of every shared PGN file builds a native book; adding the file again doubles
+- "book add" of every PGN file there builds a native book; adding the file again doubles
   every counter of the file's records and adds no entry.
 - "book convert" writes a Polyglot book whose entries are the native records, converted
   (castling as king takes rook, promotions coded), weighted and sorted by key; the
@@ -187,10 +187,10 @@ def check_dump_against_bk(name, binary, bin_path, bookfile, cwd, limit=4):
     check(name, compared > 10, f"only {compared} shares compared")
 
 
-def test_add_twice_and_convert(binary, shared, tmp):
-    for pgn in sorted(os.listdir(os.path.join(shared, "data", "pgn"))):
+def test_add_twice_and_convert(binary, data, tmp):
+    for pgn in sorted(os.listdir(os.path.join(data, "pgn"))):
         name = f"add {pgn}"
-        path = os.path.join(shared, "data", "pgn", pgn)
+        path = os.path.join(data, "pgn", pgn)
         book = os.path.join(tmp, pgn + ".dat")
         once = os.path.join(tmp, pgn + ".once.dat")
         out = run(binary, [f"book add {path} {book}"], tmp)
@@ -231,8 +231,8 @@ def test_add_twice_and_convert(binary, shared, tmp):
             check_dump_against_bk(name, binary, dst, once, tmp)
 
 
-def test_reference_book(binary, shared, tmp):
-    pgn = os.path.join(shared, "data", "pgn", "Capablanca.pgn")
+def test_reference_book(binary, data, tmp):
+    pgn = os.path.join(data, "pgn", "Capablanca.pgn")
     book = os.path.join(tmp, "capa.bin")
     subprocess.run([POLYGLOT, "make-book", "-pgn", pgn, "-bin", book], cwd=tmp,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
@@ -271,17 +271,17 @@ def test_no_book(binary, tmp):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", required=True)
+    ap.add_argument("--data", required=True)
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
-    shared = os.path.abspath(a.shared)
+    data = os.path.abspath(a.data)
     if not os.path.exists(POLYGLOT):
         print("FAIL: the reference tool polyglot is not installed (scripts/setup.sh installs it)")
         sys.exit(1)
     tmp = tempfile.mkdtemp(prefix="qel-book-")
     try:
-        test_add_twice_and_convert(binary, shared, tmp)
-        test_reference_book(binary, shared, tmp)
+        test_add_twice_and_convert(binary, data, tmp)
+        test_reference_book(binary, data, tmp)
         test_no_book(binary, tmp)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

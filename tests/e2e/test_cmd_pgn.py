@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Black-box round trip of real tournament games through "pgnload" and "pgnsave".
 
-Every game of every file in the shared pgn directory is loaded one after the other
+Every game of every file in the test data's pgn directory is loaded one after the other
 ("pgnload FILE", then "pgnload next"); after each, the final position goes to an EPD file
 ("epdsave") and the game is appended to a PGN file of our own ("pgnsave"). That file is
 then loaded back the same way: it must hold as many games, every one ending in the same
@@ -58,10 +58,10 @@ def count_games(path):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", required=True)
+    ap.add_argument("--data", required=True)
     args = ap.parse_args()
-    files = sorted(glob.glob(os.path.join(args.shared, "data", "pgn", "*.pgn")))
-    check("pgn files present", len(files) > 0, args.shared)
+    files = sorted(glob.glob(os.path.join(args.data, "pgn", "*.pgn")))
+    check("pgn files present", len(files) > 0, args.data)
     for src in files:
         name = os.path.basename(src)
         games = count_games(src)

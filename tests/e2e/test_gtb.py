@@ -93,7 +93,7 @@ def play_out(binary, fen, cwd):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", required=True)
+    ap.add_argument("--data", default=None)
     binary = os.path.abspath(ap.parse_args().binary)
     errors = []
 

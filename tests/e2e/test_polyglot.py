@@ -175,7 +175,7 @@ def replay(binary, moves, workdir, variant=None, fen=None):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", required=True)
+    ap.add_argument("--data", default=None)
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
     tools = realclients.find_tools(["polyglot"])

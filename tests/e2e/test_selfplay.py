@@ -201,7 +201,7 @@ def play(binary, number, game):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", default=None)
+    ap.add_argument("--data", default=None)
     ap.add_argument("--games", type=int, default=len(GAMES))
     args = ap.parse_args()
     ok = True

@@ -85,7 +85,7 @@ def test_end_of_input_without_line_end(binary):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", default="")
+    ap.add_argument("--data", default=None)
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
     failed = 0

@@ -45,7 +45,7 @@ def entries(path):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", default="")
+    ap.add_argument("--data", default=None)
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
     tmp = tempfile.mkdtemp(prefix="qel-settings-")

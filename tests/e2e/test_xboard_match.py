@@ -112,7 +112,7 @@ def check_games(name, binary, pgn, out, debug, workdir, ours, variant=None):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", required=True)
+    ap.add_argument("--data", default=None)
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
     tools = realclients.find_tools(["xboard", "xvfb-run", "xauth", "polyglot", "fairymax"])

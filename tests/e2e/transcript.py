@@ -4,7 +4,7 @@
 A transcript is a small text file, one directive per line:
 
     # comment
-    @args -x -c my.ini     command-line arguments (shell words; $SHARED and $TMP expand)
+    @args -x -c my.ini     command-line arguments (shell words; $DATA and $TMP expand)
     @pty                   standard output is a pseudo-terminal (a console run)
     @exit 0                expected exit code (default 0)
     @timeout 60            seconds before the run is killed (default 60)
@@ -39,10 +39,10 @@ import time
 
 
 class Transcript:
-    def __init__(self, path, shared):
+    def __init__(self, path, data):
         self.args, self.pty, self.exit, self.timeout = [], False, 0, 60.0
         self.files, self.steps, self.checks, self.file_checks = {}, [], [], []
-        self.shared = shared
+        self.data = data
         lines = open(path, encoding="utf-8").read().split("\n")
         i = 0
         while i < len(lines):
@@ -77,7 +77,7 @@ class Transcript:
                 raise SystemExit(f"{path}:{i}: unknown directive {line!r}")
 
     def expand(self, text, tmp):
-        return text.replace("$SHARED", self.shared).replace("$TMP", tmp)
+        return text.replace("$DATA", self.data).replace("$TMP", tmp)
 
 
 def run(binary, t):
@@ -214,12 +214,12 @@ def check(t, out, code, tmp):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", default=os.path.join(os.path.dirname(__file__), "../../../shared"))
+    ap.add_argument("--data", default=os.path.join(os.path.dirname(__file__), "../data"))
     ap.add_argument("transcripts", nargs="+")
     a = ap.parse_args()
     failed = 0
     for path in a.transcripts:
-        t = Transcript(path, os.path.abspath(a.shared))
+        t = Transcript(path, os.path.abspath(a.data))
         t.binary = os.path.abspath(a.binary)
         errors, out = run(os.path.abspath(a.binary), t)
         if errors:

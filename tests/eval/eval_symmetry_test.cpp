@@ -65,7 +65,7 @@ TEST(EvalSymmetryFen, ReversesRanksColoursAndRights) {
 }
 
 TEST_F(EvalSymmetry, ColourReversedPositionsScoreTheSame) {
-  std::ifstream in(std::string(QEL_SHARED_DATA) + "/wac.epd");
+  std::ifstream in(std::string(QEL_TEST_DATA) + "/wac.epd");
   ASSERT_TRUE(in) << "wac.epd";
   std::string line;
   int compared = 0;

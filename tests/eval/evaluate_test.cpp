@@ -23,7 +23,7 @@ constexpr const char *kMiddlegames[] = {
 // The first positions of the test suite (the operations after the position are ignored).
 std::vector<board_t> SuitePositions(size_t n) {
   std::vector<board_t> out;
-  std::ifstream in(std::string(QEL_SHARED_DATA) + "/wac.epd");
+  std::ifstream in(std::string(QEL_TEST_DATA) + "/wac.epd");
   std::string line;
   while (out.size() < n && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

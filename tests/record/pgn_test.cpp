@@ -365,7 +365,7 @@ std::string Strip(const std::string &san) { return std::regex_replace(san, std::
 class PgnDataTest : public PgnTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(PgnDataTest, EveryGameLoadsAndReadsBackAfterWriting) {
-  const std::string file = std::string(QEL_SHARED_DATA) + "/pgn/" + GetParam();
+  const std::string file = std::string(QEL_TEST_DATA) + "/pgn/" + GetParam();
   const std::string text = ReadFile(file);
   const std::vector<Sans> expected = MovesOfFile(text);
   ASSERT_GT(expected.size(), 0u);

@@ -113,7 +113,7 @@ TEST_F(EpdTest, FieldOperands) {
 }
 
 TEST_F(EpdTest, EveryRecordOfTheWacSuite) {
-  const std::string file = std::string(QEL_SHARED_DATA) + "/wac.epd";
+  const std::string file = std::string(QEL_TEST_DATA) + "/wac.epd";
   // The ids as a plain reading of the file gives them.
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> ids;
