@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "book/polyglot.h"
 #include "record/game.h"
 #include "record/pgn.h"
+#include "shell/fileio.h"
 #include "shell/log.h"
 #include "shell/option.h"
 #include "shell/protocol.h"
@@ -105,52 +107,16 @@ uint64_t BigEndian(const unsigned char *bytes, int n) {
   return r;
 }
 
-// The mode a replacement of path gets: the old file's, or the default for new files.
-mode_t FileMode(const char *path) {
-  struct stat st;
-  if (stat(path, &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes a file through write(FILE *) into a temporary file beside path, and
-// renames it over path only when every write and the close succeeded, so that
-// a full disk or a vanished directory never costs the old file. Prints why on
-// failure; true when path holds the new content.
-template <typename Writer>
-bool WriteReplacing(const char *path, Writer write) {
-  std::string temp = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    Output("Could not create %s file: %s\n", path, strerror(errno));
-    return false;
-  }
-  fchmod(fd, FileMode(path));
-  FILE *f = fdopen(fd, "wb");
-  if (f == nullptr) {
-    Output("Could not create %s file: %s\n", path, strerror(errno));
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
-  errno = 0;
-  bool ok = write(f);
-  ok = fflush(f) == 0 && ok && !ferror(f);
-  int saved = errno;
-  if (fclose(f) != 0) {
-    if (ok) saved = errno;
-    ok = false;
-  }
-  if (ok && rename(temp.c_str(), path) != 0) {
-    saved = errno;
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    Output("Could not write to %s: %s\n", path, strerror(saved ? saved : EIO));
-  }
-  return ok;
+// Writes a book file safely (see FileWriteReplacing), with the book's own
+// messages on failure; true when path holds the new content.
+bool WriteReplacing(const char *path, const std::function<bool(FILE *)> &write) {
+  file_failure_t failure;
+  if (FileWriteReplacing(path, write, &failure)) return true;
+  if (failure.stage == file_failure_t::CREATE)
+    Output("Could not create %s file: %s\n", path, strerror(failure.error));
+  else
+    Output("Could not write to %s: %s\n", path, strerror(failure.error));
+  return false;
 }
 
 // After a book file was rewritten, the global book forgets what it had read

@@ -20,6 +20,7 @@
 #include "record/players.h"
 #include "search/ttable.h"
 #include "shell/input.h"
+#include "shell/fileio.h"
 #include "shell/log.h"
 #include "shell/option.h"
 #include "shell/optioncmd.h"
@@ -669,17 +670,16 @@ void cmd_save(void) {
     Output("Invalid filename.\n");
     return;
   }
-  FILE *file = fopen(token[1], "a");
-  if (file == nullptr) {
-    Output("Cannot write to file %s\n", token[1]);
-    return;
-  }
   board_t board;
   BoardFromGame(&board, &Protocol.game, -2);
   char fen[FEN_SIZE];
   BoardToFen(&board, fen, sizeof fen);
-  fprintf(file, "%s\n", fen);
-  fclose(file);
+  file_failure_t failure;
+  if (FileAppend(token[1], [&fen](FILE *file) { return fprintf(file, "%s\n", fen) >= 0; }, &failure)) return;
+  if (failure.stage == file_failure_t::CREATE)
+    Output("Cannot write to file %s\n", token[1]);
+  else
+    FileReportWriteError(token[1], failure);
 }
 
 void cmd_sd(void) {

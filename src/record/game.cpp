@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "shell/fileio.h"
 #include "shell/log.h"
 #include "shell/protocol.h"
 
@@ -266,15 +267,15 @@ char *GameToString(const game_t *game) {
 }
 
 void GameSave(const game_t *game, const char *file) {
-  FILE *fp = file ? fopen(file, "a") : nullptr;
-  if (fp == nullptr) {
-    Output("Cannot write to file %s\n", file ? file : "");
-    return;
-  }
   char *text = GameToString(game);
-  fputs(text, fp);
+  file_failure_t failure;
+  const bool ok = FileAppend(file, [text](FILE *fp) { return fputs(text, fp) >= 0; }, &failure);
   free(text);
-  fclose(fp);
+  if (ok) return;
+  if (failure.stage == file_failure_t::CREATE)
+    Output("Cannot write to file %s\n", file ? file : "");
+  else
+    FileReportWriteError(file, failure);
 }
 
 void GameShow(const game_t *game) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "record/game.h"
+#include "shell/fileio.h"
 #include "shell/log.h"
 #include "shell/protocol.h"
 
@@ -20,7 +21,7 @@ int PGNIterStart(pgn_iter_t *iter, const char *file) {
     iter->scanner = nullptr;
   }
   pgn_scanner_t *scanner = PGNScannerCreate();
-  FILE *fp = file ? fopen(file, "r") : nullptr;
+  FILE *fp = file ? FileOpenRead(file) : nullptr;
   if (fp == nullptr) {
     PGNScannerDestroy(scanner);
     return 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/fileio.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
@@ -161,7 +162,7 @@ int rscorecompare(const playerentry *a, const playerentry *b) {
 void DBReadPlayer() {
   totalplayers = 0;
   db_overflow = false;
-  FILE *file = std::fopen(OptionGetString(&Option, "PlayerLogFile"), "r");
+  FILE *file = FileOpenRead(OptionGetString(&Option, "PlayerLogFile"));
   if (file == nullptr) return;
   int got;
   while (totalplayers < PLAYER_MAX && (got = ReadRecord(file, &playerdb[totalplayers])) != EOF)
@@ -195,12 +196,16 @@ void DBSortPlayer(const char *style) {
 
 void DBWritePlayer() {
   DBSortPlayer("reverse");
-  FILE *file = std::fopen(OptionGetString(&Option, "PlayerLogFile"), "w");
-  if (file == nullptr) return;
-  for (int i = 0; i < totalplayers; i++)
-    std::fprintf(file, "%s %d %d %d\n", playerdb[i].player, playerdb[i].wins, playerdb[i].losses,
-                 playerdb[i].draws);
-  std::fclose(file);
+  const char *path = OptionGetString(&Option, "PlayerLogFile");
+  file_failure_t failure;
+  const bool ok = FileWriteReplacing(path, [](FILE *file) {
+    for (int i = 0; i < totalplayers; i++)
+      if (std::fprintf(file, "%s %d %d %d\n", playerdb[i].player, playerdb[i].wins, playerdb[i].losses,
+                       playerdb[i].draws) < 0)
+        return false;
+    return true;
+  }, &failure);
+  if (!ok) FileReportWriteError(path, failure);
 }
 
 int DBSearchPlayer(const char *player) {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/fileio.h"
 #include "shell/log.h"
+#include "shell/protocol.h"
 #include "shell/util.h"
 
 namespace {
@@ -157,7 +159,7 @@ ini_entry_t *IniNext(ini_t *ini) {
 }
 
 int IniParse(ini_t *ini, const char *filename) {
-  FILE *f = fopen(filename, "rb");
+  FILE *f = FileOpenRead(filename, "rb");
   if (f == nullptr) return 0;
   static char line[INI_LINE_SIZE], section[INI_LINE_SIZE], name[INI_LINE_SIZE], value[INI_LINE_SIZE];
   char current[INI_LINE_SIZE] = "Main";
@@ -225,24 +227,31 @@ int IniFormatLine(char *buf, int size, const char *name, const char *value) {
 }
 
 void IniSave(ini_t *ini, const char *filename) {
-  FILE *f = fopen(filename, "w");
-  if (f == nullptr) {
-    const char *why = strerror(errno);
-    Output("tellusererror IniSave(): %s: %s.\n", filename, why);
-    Log("IniSave(): %s: %s.\n", filename, why);
-    return;
-  }
   char date[64];
   LocalTimeString(date, sizeof date);
-  fprintf(f, "; Created: %s\n\n", date);
-  fprintf(f, "[qelchess]\n");
   static char line[INI_LINE_SIZE];
-  for (int i = 0; i < ini->index && i < INI_MAX_ENTRIES; i++) {
-    const ini_entry_t *e = &ini->entries[i];
-    if (!IniFormatLine(line, sizeof line, e->name, e->value)) Log("IniSave(): %s cannot be saved exactly\n", e->name);
-    fputs(line, f);
+  file_failure_t failure;
+  const bool ok = FileWriteReplacing(filename, [&](FILE *f) {
+    if (fprintf(f, "; Created: %s\n\n", date) < 0 || fputs("[qelchess]\n", f) < 0) return false;
+    for (int i = 0; i < ini->index && i < INI_MAX_ENTRIES; i++) {
+      const ini_entry_t *e = &ini->entries[i];
+      if (!IniFormatLine(line, sizeof line, e->name, e->value)) Log("IniSave(): %s cannot be saved exactly\n", e->name);
+      if (fputs(line, f) < 0) return false;
+    }
+    return true;
+  }, &failure);
+  if (ok) return;
+  if (failure.stage == file_failure_t::CREATE) {
+    // The file (or the directory that is to hold it) cannot be created.
+    const char *why = strerror(failure.error);
+    Log("IniSave(): %s: %s.\n", filename, why);
+    if (Protocol.protocol == 0)
+      Output("info string IniSave(): %s: %s.\n", filename, why);
+    else
+      Output("tellusererror IniSave(): %s: %s.\n", filename, why);
+    return;
   }
-  fclose(f);
+  FileReportWriteError(filename, failure);
 }
 
 void IniApply(ini_t *ini) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "shell/fileio.h"
 #include "shell/log.h"
 #include "shell/protocol.h"
 
@@ -28,7 +29,7 @@ void EPDIterInit(epd_iter_t *it) { it->fp = nullptr; }
 
 int EPDIterStart(epd_iter_t *it, const char *file) {
   EPDIterClose(it);
-  it->fp = file ? fopen(file, "r") : nullptr;
+  it->fp = file ? FileOpenRead(file) : nullptr;
   return it->fp != nullptr;
 }
 

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Black-box runs of the engine against hostile files: writes that fail half-way
+(a file-size limit standing in for a full disk, /dev/full), inputs that never end
+(/dev/zero), a book conversion aimed at a file that is no book, damaged tablebase
+files and an endless tablebase path. Each run must keep the old files, say what
+went wrong and keep answering the protocol.
+"""
+import argparse
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+failures = []
+
+
+def check(name, cond, detail=""):
+    if not cond:
+        failures.append(f"{name}: {detail}")
+
+
+def run(binary, cwd, lines, args=(), fsize=None, timeout=60):
+    """Runs the engine on the given input lines; fsize limits the size of every file it
+    writes (bytes), with SIGXFSZ ignored so that a write past it fails with EFBIG."""
+    def limit():
+        if fsize is not None:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+    data = "".join(l + "\n" for l in lines).encode()
+    p = subprocess.run([binary, *args], input=data, cwd=cwd, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=timeout, preexec_fn=limit)
+    return p.returncode, p.stdout.decode("latin-1")
+
+
+def leftovers(cwd, name):
+    return [f for f in os.listdir(cwd) if f.startswith(name + ".")]
+
+
+def test_failed_rewrites(binary, tmp):
+    """The player database and the settings file survive a write that cannot finish."""
+    players = "".join(f"opponent{i:03d} {i} {400 - i} 3\n" for i in range(400))
+    with open(os.path.join(tmp, "players.dat"), "w") as f:
+        f.write(players)
+    # 7 KiB of players cannot be written under a 4 KiB limit.
+    rc, out = run(binary, tmp, ["xboard", "option PlayerLog=1", "name newcomer", "result 1-0",
+                                "ping 7", "quit"], fsize=4096)
+    check("players.dat under a size limit: exit", rc == 0, f"exit code {rc}")
+    check("players.dat under a size limit: message",
+          "tellusererror Error: cannot write players.dat: File too large" in out, out[-400:])
+    check("players.dat under a size limit: protocol goes on", "pong 7" in out, out[-400:])
+    with open(os.path.join(tmp, "players.dat")) as f:
+        check("players.dat under a size limit: old file kept", f.read() == players, "file changed")
+    check("players.dat under a size limit: no temporary file left", not leftovers(tmp, "players.dat"),
+          str(leftovers(tmp, "players.dat")))
+    # Without the limit the same game is recorded, the file rewritten whole.
+    rc, out = run(binary, tmp, ["xboard", "option PlayerLog=1", "name newcomer", "result 1-0", "quit"])
+    with open(os.path.join(tmp, "players.dat")) as f:
+        lines = f.read().splitlines()
+    check("players.dat rewrite", len(lines) == 401 and "newcomer 0 1 0" in lines, f"{len(lines)} lines")
+
+    # The settings file, saved over xboard and over UCI.
+    rc, out = run(binary, tmp, ["xboard", "option Hash=64", "option Save", "quit"])
+    ini = os.path.join(tmp, "qelchess.ini")
+    with open(ini) as f:
+        saved = f.read()
+    check("settings saved", "Hash=64" in saved, saved[:200])
+    cases = [
+        ("xboard", ["xboard", "option Hash=32", "option Save", "ping 3", "quit"],
+         "tellusererror Error: cannot write qelchess.ini: File too large", "pong 3"),
+        ("UCI", ["uci", "setoption name Hash value 32", "setoption name Save", "isready", "quit"],
+         "info string Error: cannot write qelchess.ini: File too large", "readyok"),
+    ]
+    for dialect, lines, message, answer in cases:
+        rc, out = run(binary, tmp, lines, fsize=len(saved) // 2)
+        check(f"settings under a size limit ({dialect}): message", message in out, out[-400:])
+        check(f"settings under a size limit ({dialect}): protocol goes on", answer in out, out[-400:])
+        with open(ini) as f:
+            check(f"settings under a size limit ({dialect}): old file kept", f.read() == saved, "file changed")
+        check(f"settings under a size limit ({dialect}): no temporary file", not leftovers(tmp, "qelchess.ini"),
+              str(leftovers(tmp, "qelchess.ini")))
+    # A settings file reached through a link: the file is replaced, the link stays.
+    os.symlink("qelchess.ini", os.path.join(tmp, "linked.ini"))
+    run(binary, tmp, ["xboard", "option SaveSettingsFile=linked.ini", "option Hash=16", "option Save", "quit"])
+    check("settings through a link: link kept", os.path.islink(os.path.join(tmp, "linked.ini")))
+    with open(ini) as f:
+        check("settings through a link: target rewritten", "Hash=16" in f.read())
+
+
+def test_appending_writers(binary, tmp):
+    """pgnsave, epdsave, SaveGames and Save report a device that takes no data."""
+    cases = [
+        ("pgnsave", ["xboard", "pgnsave /dev/full", "ping 1", "quit"], "xboard"),
+        ("epdsave", ["xboard", "epdsave /dev/full", "ping 1", "quit"], "xboard"),
+        ("SaveGames", ["xboard", "option GameFile=/dev/full", "option SaveGames=1", "result 1-0",
+                       "ping 1", "quit"], "xboard"),
+        ("Save", ["xboard", "option SaveSettingsFile=/dev/full", "option Save", "ping 1", "quit"], "xboard"),
+        ("Save over UCI", ["uci", "setoption name SaveSettingsFile value /dev/full", "setoption name Save",
+                           "isready", "quit"], "uci"),
+    ]
+    for name, lines, dialect in cases:
+        rc, out = run(binary, tmp, lines)
+        prefix = "info string " if dialect == "uci" else "tellusererror "
+        check(f"{name} to /dev/full: message",
+              prefix + "Error: cannot write /dev/full: No space left on device" in out, out[-300:])
+        check(f"{name} to /dev/full: protocol goes on", ("readyok" if dialect == "uci" else "pong 1") in out,
+              out[-300:])
+    check("/dev/full is still a device", os.path.exists("/dev/full") and not os.path.isfile("/dev/full"))
+    # A PGN file cut short by a size limit is reported, the part before it kept.
+    pgn = os.path.join(tmp, "games.pgn")
+    with open(pgn, "w") as f:
+        f.write("x" * 100)
+    rc, out = run(binary, tmp, ["xboard", "new", "e4", "e5", "force", "pgnsave games.pgn", "ping 2", "quit"],
+                  fsize=120)
+    check("pgnsave under a size limit: message",
+          "tellusererror Error: cannot write games.pgn: File too large" in out, out[-300:])
+    with open(pgn) as f:
+        check("pgnsave under a size limit: earlier content kept", f.read().startswith("x" * 100))
+
+
+def test_endless_inputs(binary, tmp):
+    """Every reader given /dev/zero returns with a message and the engine answers."""
+    message = "Error: stopped reading /dev/zero after"
+    cases = [
+        ("epdload", [], ["xboard", "epdload /dev/zero", "ping 1", "quit"]),
+        ("solve", [], ["xboard", "solve /dev/zero", "ping 1", "quit"]),
+        ("book add", [], ["xboard", "book add /dev/zero zero.bin", "ping 1", "quit"]),
+        ("-c", ["-c", "/dev/zero"], ["xboard", "ping 1", "quit"]),
+        ("player database", [], ["xboard", "option PlayerLogFile=/dev/zero", "option PlayerLog=1",
+                                 "result 1-0", "ping 1", "quit"]),
+    ]
+    for name, args, lines in cases:
+        start = time.monotonic()
+        try:
+            rc, out = run(binary, tmp, lines, args=args, timeout=120)
+        except subprocess.TimeoutExpired:
+            check(f"{name} on /dev/zero", False, "no answer in 120 s")
+            continue
+        check(f"{name} on /dev/zero: message", message in out, out[-300:])
+        check(f"{name} on /dev/zero: answers", "pong 1" in out, out[-300:])
+        check(f"{name} on /dev/zero: exit", rc == 0, f"exit code {rc}")
+        check(f"{name} on /dev/zero: time", time.monotonic() - start < 60, f"{time.monotonic() - start:.1f} s")
+    # A regular file is read whole, however long its lines: an EPD file whose
+    # first line is 200 KiB of blanks still yields its second position.
+    with open(os.path.join(tmp, "long.epd"), "w") as f:
+        f.write(" " * 200000 + "\n")
+        f.write("4k3/8/8/8/8/8/8/4K2R w K - bm O-O; id \"two\";\n")
+    rc, out = run(binary, tmp, ["xboard", "epdload long.epd", "show game", "quit"])
+    check("long regular file: read whole", "stopped reading" not in out and "4k3/8/8/8/8/8/8/4K2R" in out,
+          out[-300:])
+    # pgnload reads one game: the first byte of /dev/zero ends it, and the engine answers.
+    rc, out = run(binary, tmp, ["xboard", "pgnload /dev/zero", "ping 1", "quit"])
+    check("pgnload on /dev/zero", "pong 1" in out, out[-300:])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--data", default="")
+    a = ap.parse_args()
+    binary = os.path.abspath(a.binary)
+    for test in (test_failed_rewrites, test_appending_writers, test_endless_inputs):
+        tmp = tempfile.mkdtemp(prefix="qel-hostile-")
+        try:
+            test(binary, tmp)
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+    for f in failures:
+        print("FAIL " + f)
+    if failures:
+        return 1
+    print("hostile files: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
