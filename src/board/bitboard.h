@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+
 // Square sets and every precomputed square-set table of the engine.
 //
 // A BitBoard holds square s (a1 = 0, b1 = 1, ... h8 = 63) in bit 63 - s: a1 is the
@@ -110,18 +112,19 @@ void BitBoardInit();
 // one instruction and needs no initialised tables.
 constexpr BitBoard Bit(int sq) { return BitBoard{0x8000000000000000ULL} >> sq; }
 
-// Lowest square of a non-empty set. Never pass an empty set.
-inline int leadz(BitBoard b) {
-  if (b >> 48) return _lzArray[b >> 48];
-  if (b >> 32) return _lzArray[b >> 32] + 16;
-  if (b >> 16) return _lzArray[b >> 16] + 32;
-  return _lzArray[b] + 48;
-}
+// Lowest square of a non-empty set (square 0 is the top bit). An empty set gives 48, as
+// the 16-bit table form always did.
+inline int leadz(BitBoard b) { return b ? std::countl_zero(b) : 48; }
 
-// Number of squares in the set.
+// Number of squares in the set. Without a POPCNT instruction the four table loads are
+// faster than the library's bit arithmetic.
 inline int nbits(BitBoard b) {
+#ifdef __POPCNT__
+  return std::popcount(b);
+#else
   return _BitCount[b >> 48] + _BitCount[(b >> 32) & 0xffff] + _BitCount[(b >> 16) & 0xffff] +
          _BitCount[b & 0xffff];
+#endif
 }
 
 // Mirrors a set rank-wise (a1 <-> a8).

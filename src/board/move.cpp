@@ -42,14 +42,14 @@ inline void UpdateFriends(board_t *board) {
 
 // The material index after one piece of colour and kind left or joined the board.
 inline void IndexRemove(board_t *board, int colour, int kind) {
-  int counts_after = std::popcount(board->b[colour][kind]);
+  int counts_after = nbits(board->b[colour][kind]);
   int index = MaterialIndexRemove(board->material_index, colour, kind, counts_after);
   if (index == MATERIAL_RECOMPUTE) index = BoardUpdateMaterialIndex(board);
   board->material_index = index;
 }
 inline void IndexAdd(board_t *board, int colour, int kind) {
   board->material_index =
-      MaterialIndexAdd(board->material_index, colour, kind, std::popcount(board->b[colour][kind]));
+      MaterialIndexAdd(board->material_index, colour, kind, nbits(board->b[colour][kind]));
 }
 
 // The material sums when a piece of colour and kind leaves (sign -1) or joins (+1) the board.

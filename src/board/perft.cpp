@@ -18,7 +18,7 @@
 
 namespace {
 
-inline int Count(BitBoard b) { return std::popcount(b); }
+inline int Count(BitBoard b) { return nbits(b); }
 
 // Whether side's king would be attacked on ksq by the enemy pieces in
 // `alive`, with the occupancy occ.
@@ -154,9 +154,13 @@ int CountLegalMoves(const board_t *board) {
 
   // Castling, as the generator allows it, and with the king safe on arrival
   // (in Fischer Random the rook may have shielded it).
+  // Without the right there is nothing to validate, which is most positions.
   const int base = side == white ? 0 : 56;
-  for (int to : {base + G1, base + C1}) {
-    const int move = MoveWord(ksq, to, 0, CASTLING);
+  const short rights[2] = {side == white ? WKINGCASTLE : BKINGCASTLE, side == white ? WQUEENCASTLE : BQUEENCASTLE};
+  const int targets[2] = {base + G1, base + C1};
+  for (int i = 0; i < 2; ++i) {
+    if (!(board->flag & rights[i])) continue;
+    const int move = MoveWord(ksq, targets[i], 0, CASTLING);
     if (MoveValidate(board, move) == MV_OK && !SpecialMoveIllegal(board, move)) count++;
   }
   return count;
