@@ -768,7 +768,7 @@ void cmd_variant(void) {
 
 void cmd_version(void) { Output("%s\n", Protocol.progname); }
 
-void cmd_xboard(void) { Protocol.console = 0; }
+void cmd_xboard(void) { ProtocolSetConsole(&Protocol, 0); }
 
 void cmd_isready(void) { Output("readyok\n"); }
 

@@ -277,7 +277,7 @@ void UciCmd(uci_t *uci) {
       break;
     case UCI_UCI:
       UciSendOptions();
-      Protocol.console = 0;
+      ProtocolSetConsole(&Protocol, 0);
       Protocol.protocol = 0;
       break;
     default:

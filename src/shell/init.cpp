@@ -24,6 +24,7 @@
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
+#include "shell/optionhooks.h"
 #include "shell/protocol.h"
 #include "shell/random.h"
 #include "shell/util.h"
@@ -134,14 +135,15 @@ void Initialize(int console, int input) {
 
   // 2. Protocol state; console output only when a person can read it.
   ProtocolInit(&Protocol);
-  Protocol.console = (console != 0 && isatty(fileno(stdout))) ? 1 : 0;
+  ProtocolSetConsole(&Protocol, (console != 0 && isatty(fileno(stdout))) ? 1 : 0);
 
   // 3. Square-set tables, then the keys.
   BitBoardInit();
   HashKeyInit();
 
-  // 4. The option registry with its defaults.
+  // 4. The option registry with its defaults, and what changing each option does.
   OptionInit(&Option);
+  OptionHooksBind(&Option);
 
   // 5. Piece-square tables, search switches, evaluation weights.
   PSTInit(&Option);

@@ -1,16 +1,21 @@
 #include "shell/log.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
-#include "shell/protocol.h"
 #include "shell/timer.h"
 
 log_t LogDefault;
 log_t LogDump;
+
+namespace {
+// Set by the front end when it learns who reads the output; read by the reader thread too.
+std::atomic<int> Console{0};
+}  // namespace
 
 namespace {
 
@@ -76,13 +81,15 @@ void Output(const char *fmt, ...) {
   WriteTagged(&LogDefault, "OUT: ", buf);
 }
 
+void LogSetConsole(int console) { Console.store(console ? 1 : 0, std::memory_order_relaxed); }
+
 void OutputConsole(const char *fmt, ...) {
   char buf[BUFFER_SIZE];
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  if (Protocol.console) {
+  if (Console.load(std::memory_order_relaxed)) {
     fputs(buf, stdout);
     fflush(stdout);
   }

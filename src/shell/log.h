@@ -27,6 +27,8 @@ constexpr int OUTPUT_MAX = 4095;
 
 // Prints to standard output (flushed) and logs with the tag "OUT: ".
 void Output(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Whether a person reads the output: OutputConsole prints only then. Off until set.
+void LogSetConsole(int console);
 // Prints only in a console run; always logs with the tag "CONSOLE: ".
 void OutputConsole(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes an internal trace message to the default log (tag "DEBUG: ").

@@ -1,19 +1,10 @@
 #include "shell/option.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "book/book.h"
-#include "eval/eval.h"
-#include "eval/pst.h"
-#include "eval/ptable.h"
-#include "shell/ini.h"
 #include "shell/log.h"
 #include "shell/util.h"
-#include "search/searchdata.h"
-#include "search/ttable.h"
-#include "tablebase/gtb.h"
 
 option_list_t Option;
 
@@ -124,81 +115,11 @@ option_t *FindOrDie(option_list_t *option, const char *name, const char *fmt) {
   return opt;
 }
 
-// Megabytes to bytes; 0 when the byte count does not fit in size_t.
-size_t MegabytesToBytes(int64_t mb) {
-  if (mb < 0 || static_cast<uint64_t>(mb) > SIZE_MAX / 1048576u) return 0;
-  return static_cast<size_t>(mb) * 1048576u;
-}
-
 // Puts back the value an option had before a change that could not be applied, so that
 // the registry keeps showing what is in effect.
-void Revert(const char *name, const char *previous, const char *bad) {
-  Log("Ignoring %s %s: keeping %s\n", name, bad, previous);
-  OptionSet(&Option, name, previous);
-}
-
-// The side effects of the options that configure another module. A value-less push only
-// reaches the buttons; stored settings read their stored value.
-void ApplySideEffect(option_t *opt, const char *previous) {
-  const char *name = opt->name;
-  const char *value = opt->value;
-  if (my_string_case_equal(name, "BookFile")) {
-    BookSetFile(&Book, value);
-  } else if (my_string_case_equal(name, "Log")) {
-    LogSetState(&LogDefault, IsTrue(value));
-  } else if (my_string_case_equal(name, "LogFile")) {
-    LogSetFile(&LogDefault, value);
-  } else if (my_string_case_equal(name, "LogAppend")) {
-    // Reopening only matters when the mode changes; a repeated setting keeps the file.
-    int append = IsTrue(value);
-    if (append != LogDefault.append) LogSetAppend(&LogDefault, append);
-  } else if (my_string_case_equal(name, "DumpTree")) {
-    LogSetState(&LogDump, IsTrue(value));
-  } else if (my_string_case_equal(name, "DumpFile")) {
-    LogSetFile(&LogDump, value);
-  } else if (my_string_case_equal(name, "ClearHash")) {
-    Log("Clearing transposition table\n");
-    TTableZero(&TTable);
-    PTableZero(&PTable);
-  } else if (my_string_case_equal(name, "Hash")) {
-    int64_t mb = StrToInt64Sat(value);
-    if (mb <= 0 || MegabytesToBytes(mb) == 0) {
-      Revert(opt->name, previous, value);
-      return;
-    }
-    // A table that cannot be had keeps the old one; the option says so too.
-    if (!TTableSetSizeMb(&TTable, static_cast<unsigned>(mb > 0xFFFFFFFF ? 0xFFFFFFFF : mb))) {
-      Revert(opt->name, previous, value);
-      return;
-    }
-  } else if (my_string_case_equal(name, "GaviotaTbPath")) {
-    GTBSetPath(&GTB, value);
-    GTBSync(&GTB);
-  } else if (my_string_case_equal(name, "GaviotaTbCache")) {
-    int64_t mb = StrToInt64Sat(value);
-    if (mb < 0 || (mb > 0 && MegabytesToBytes(mb) == 0)) {
-      Revert(opt->name, previous, value);
-      return;
-    }
-    GTBSetCacheSize(&GTB, GTBCacheBytes(mb));
-    GTBSync(&GTB);
-  } else if (my_string_case_equal(name, "GaviotaCompressionScheme")) {
-    int64_t scheme = StrToInt64Sat(value);
-    if (scheme < 0 || scheme > 4) {
-      Revert(opt->name, previous, value);
-      return;
-    }
-    GTBSetScheme(&GTB, static_cast<int>(scheme));
-    GTBSync(&GTB);
-  } else if (my_string_case_equal(name, "Save")) {
-    static ini_t ini;  // 256 entries: too large for the stack of a command handler
-    const char *file = OptionGet(&Option, "SaveSettingsFile");
-    IniInit(&ini);
-    IniFromOption(&ini, &Option);
-    OutputConsole("Dumped config file to %s...\n", file);
-    IniSave(&ini, file);
-    IniFree(&ini);
-  }
+void Revert(option_list_t *option, const option_t *opt, const char *previous) {
+  Log("Ignoring %s %s: keeping %s\n", opt->name, opt->value, previous);
+  OptionSet(option, opt->name, previous);
 }
 
 }  // namespace
@@ -207,6 +128,7 @@ void OptionInit(option_list_t *option) {
   for (int i = 0; i < option->option_nb; i++) FreeOption(&option->options[i]);
   option->option_nb = 0;
   option->iter = 0;
+  option->refresh_nb = 0;
   for (const auto &d : DefaultOptions) {
     option_t opt{};
     opt.name = const_cast<char *>(d.name);
@@ -250,6 +172,7 @@ void OptionInsert(option_list_t *option, const option_t *new_option) {
   }
   opt->var_nb = nb;
   opt->mode = new_option->mode;
+  if (new_option->apply) opt->apply = new_option->apply;
 }
 
 option_t *OptionFind(option_list_t *option, const char *name) {
@@ -305,21 +228,36 @@ int OptionIsButtonType(const char *type) {
          my_string_case_equal(type, "reset");
 }
 
-void qelchess_set_option(const char *name, const char *value) {
-  if (name == nullptr) return;
-  option_t *opt = OptionFind(&Option, name);
-  char *previous = nullptr;
-  if (value != nullptr) {
-    Log("Setting %s to %s\n", name, value);
-    if (opt) my_string_set(&previous, opt->value);
-    OptionSet(&Option, name, value);
-  } else {
-    Log("Pushing button %s\n", name);
-  }
-  if (opt != nullptr && (value != nullptr || OptionIsButtonType(opt->type))) ApplySideEffect(opt, previous);
-  my_string_clear(&previous);
-  // Every change may touch the search switches, the weights or the piece-square tables.
-  SearchInit(&Option);
-  EvalInit(&Option);
-  PSTInit(&Option);
+void OptionBind(option_list_t *option, const char *name, option_apply_t apply) {
+  FindOrDie(option, name, "tellusererror OptionBind(): unknown option \"%s\"\n")->apply = apply;
 }
+
+void OptionAddRefresh(option_list_t *option, option_refresh_t refresh) {
+  if (option->refresh_nb >= OPTION_REFRESH_MAX) {
+    Output("tellusererror OptionAddRefresh(): too many refresh hooks\n");
+    exit(1);
+  }
+  option->refresh[option->refresh_nb++] = refresh;
+}
+
+void OptionChange(option_list_t *option, const char *name, const char *value) {
+  if (name == nullptr) return;
+  if (value != nullptr)
+    Log("Setting %s to %s\n", name, value);
+  else
+    Log("Pushing button %s\n", name);
+  option_t *opt = OptionFind(option, name);
+  char *previous = nullptr;
+  if (value != nullptr && opt != nullptr) {
+    my_string_set(&previous, opt->value);
+    OptionSet(option, name, value);
+  }
+  // A value-less push only reaches the buttons; stored settings read their stored value.
+  if (opt != nullptr && opt->apply != nullptr && (value != nullptr || OptionIsButtonType(opt->type))) {
+    if (!opt->apply(option, opt) && previous != nullptr) Revert(option, opt, previous);
+  }
+  my_string_clear(&previous);
+  for (int i = 0; i < option->refresh_nb; i++) option->refresh[i](option);
+}
+
+void qelchess_set_option(const char *name, const char *value) { OptionChange(&Option, name, value); }

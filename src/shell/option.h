@@ -8,6 +8,18 @@ constexpr int OPTION_VAR_MAX = 16;
 constexpr int OPTION_XBOARD = 1;
 constexpr int OPTION_UCI = 2;
 
+struct option_t;
+struct option_list_t;
+
+// What a change of one option does beyond storing it: applies the stored value (for a
+// button, the push) to the module the option configures. False when the value cannot be
+// applied; the registry then puts the previous value back.
+using option_apply_t = bool (*)(option_list_t *option, const option_t *opt);
+// Run after every change, whatever option it was: re-reads settings from the registry.
+using option_refresh_t = void (*)(option_list_t *option);
+
+constexpr int OPTION_REFRESH_MAX = 8;
+
 struct option_t {
   char *name;  // looked up ignoring case
   char *type;  // "check", "spin", "file", "path", "button", "save", ...
@@ -18,16 +30,21 @@ struct option_t {
   int var_nb;
   char *var[OPTION_VAR_MAX];
   int mode;
+  option_apply_t apply;  // side effect bound by OptionBind, or null
 };
 
 struct option_list_t {
   option_t options[OPTION_MAX];
   int option_nb;
   int iter;
+  option_refresh_t refresh[OPTION_REFRESH_MAX];  // in the order added
+  int refresh_nb;
 };
 
 extern option_list_t Option;
 
+// Empties the registry (side effects and refresh hooks too) and fills it from the
+// built-in table, each value a copy of its default.
 void OptionInit(option_list_t *option);
 // Adds or updates an option; exits with code 1 when the registry is full.
 void OptionInsert(option_list_t *option, const option_t *new_option);
@@ -50,5 +67,14 @@ option_t *OptionNext(option_list_t *option);
 // True when an option of this type is a push button rather than a stored setting.
 int OptionIsButtonType(const char *type);
 
-// Stores the value and applies the option's side effect; a null value pushes a button.
+// Gives an option its side effect; an unknown name is a programming error (exit code 1).
+void OptionBind(option_list_t *option, const char *name, option_apply_t apply);
+// Adds a hook that runs after every OptionChange; exits with code 1 when they are full.
+void OptionAddRefresh(option_list_t *option, option_refresh_t refresh);
+
+// Stores the value (unknown names store nothing), applies the option's side effect and runs
+// every refresh hook; a null value pushes a button. A setting pushed without a value keeps
+// its value and has no side effect.
+void OptionChange(option_list_t *option, const char *name, const char *value);
+// OptionChange on the program's registry: what every front end uses.
 void qelchess_set_option(const char *name, const char *value);

@@ -20,7 +20,7 @@ protocol_t Protocol;
 
 void ProtocolInit(protocol_t *protocol) {
   protocol->protocol = 1;
-  protocol->console = isatty(fileno(stdout)) ? 1 : 0;
+  ProtocolSetConsole(protocol, isatty(fileno(stdout)) ? 1 : 0);
   protocol->tune = 0;
   protocol->TCinc = 0;
   // 40 moves in 5 minutes; the first period ends at ply 80.
@@ -38,6 +38,11 @@ void ProtocolInit(protocol_t *protocol) {
   protocol->state_flags.store(0);
   protocol->preanalyze_flags = 0;
   protocol->progname[0] = '\0';
+}
+
+void ProtocolSetConsole(protocol_t *protocol, int console) {
+  protocol->console = console;
+  LogSetConsole(console);
 }
 
 void set_myname(protocol_t *protocol) {

@@ -40,6 +40,8 @@ struct protocol_t {
 extern protocol_t Protocol;
 
 void ProtocolInit(protocol_t *protocol);
+// Sets whether a person reads the output, here and in the logger's console switch.
+void ProtocolSetConsole(protocol_t *protocol, int console);
 // Builds the version string "QEL Chess X.Y.Z-64" in progname.
 void set_myname(protocol_t *protocol);
 

@@ -11,11 +11,11 @@ namespace {
 
 std::string ConsoleOutput(void (*show)(const board_t *), const board_t &board) {
   const int console = Protocol.console;
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   ::testing::internal::CaptureStdout();
   show(&board);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  Protocol.console = console;
+  ProtocolSetConsole(&Protocol, console);
   return out;
 }
 

@@ -232,11 +232,11 @@ TEST_F(FenTest, NumberedErrors) {
 // Captures what OutputConsole prints in a console run.
 std::string ConsoleOutputOf(const std::function<void()> &run) {
   const int console = Protocol.console;
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   ::testing::internal::CaptureStdout();
   run();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  Protocol.console = console;
+  ProtocolSetConsole(&Protocol, console);
   return out;
 }
 

@@ -216,18 +216,18 @@ TEST_F(MagicTest, FinderPrintsWorkingMultipliers) {
 
 TEST_F(MagicTest, InitFillsTheBuildTablesAndSaysWhichForm) {
   const int saved = Protocol.console;
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   testing::internal::CaptureStdout();
   MagicInit();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), MagicBuildForm == MAGIC_FORM32
                                                         ? "Initializing 32 bit magics...\n"
                                                         : "Initializing 64 bit magics...\n");
   // A GUI run hears nothing of it.
-  Protocol.console = 0;
+  ProtocolSetConsole(&Protocol, 0);
   testing::internal::CaptureStdout();
   MagicInit();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  Protocol.console = saved;
+  ProtocolSetConsole(&Protocol, saved);
   EXPECT_EQ(MagicRookAttack(A1, Sq(A4)),
             Sq(A2) | Sq(A3) | Sq(A4) | Sq(B1) | Sq(C1) | Sq(D1) | Sq(E1) | Sq(F1) | Sq(G1) | Sq(H1));
 }

@@ -77,13 +77,13 @@ class BookTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     // Messages meant for a person are part of what is checked.
-    Protocol.console = 1;
+    ProtocolSetConsole(&Protocol, 1);
     BookInit(&book_);
   }
   void TearDown() override {
     BookClear(&book_);
     BookClear(&Book);
-    Protocol.console = 0;
+    ProtocolSetConsole(&Protocol, 0);
     ShellTest::TearDown();
   }
   static board_t Position(const char *fen, int frc = 0) {

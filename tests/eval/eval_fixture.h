@@ -24,11 +24,11 @@
 // statistics are printed only there).
 inline std::string ConsoleOutput(void (*action)()) {
   const int console = Protocol.console;
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   ::testing::internal::CaptureStdout();
   action();
   std::string out = ::testing::internal::GetCapturedStdout();
-  Protocol.console = console;
+  ProtocolSetConsole(&Protocol, console);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "board/piece.h"
 #include "eval/pst.h"
 #include "shell/option.h"
+#include "shell/optionhooks.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ TEST_F(EvalWeights, InitRestoresEveryField) {
 // Any option change restores the weights and rebuilds the piece-square tables.
 TEST_F(EvalWeights, OptionChangeRestoresWeightsAndTables) {
   OptionInit(&Option);
+  OptionHooksBind(&Option);
   PSTInit(&Option);
   const eval_t defaults = evals;
   static int tables[8][2][64][2];
@@ -147,6 +149,7 @@ TEST_F(EvalWeights, OptionChangeRestoresWeightsAndTables) {
   EXPECT_EQ(std::memcmp(tables, Pst, sizeof Pst), 0);
   EXPECT_EQ(pst.T2, 77);
   OptionInit(&Option);
+  OptionHooksBind(&Option);
   PSTInit(&Option);
 }
 

@@ -304,7 +304,7 @@ TEST_F(UciTest, SmallCommandsAnswerAsTheProtocolSays) {
   EXPECT_EQ(Run("debug on"), "");
   EXPECT_EQ(Run("xyzzy"), "");
   EXPECT_FALSE(ProtocolFlag(&Protocol, QUIT));
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   Protocol.protocol = 1;
   std::string out = Run("uci");
   EXPECT_EQ(Protocol.console, 0);

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Setup();
   GameNew(&Protocol.game);
   Protocol.state_flags.store(0);
-  Protocol.console = 0;
+  ProtocolSetConsole(&Protocol, 0);
   std::string text(reinterpret_cast<const char *>(data), size);
   size_t start = 0;
   while (start <= text.size()) {

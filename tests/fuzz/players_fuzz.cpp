@@ -33,7 +33,7 @@ void Setup() {
   if (!OptionSet(&Option, "PlayerLogFile", db_path.c_str())) std::abort();
   // The listing prints every entry; keep the fuzzer's output readable.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   DBListPause = NoPause;
   done = true;
 }

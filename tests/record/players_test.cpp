@@ -35,7 +35,7 @@ class PlayersTest : public ::testing::Test {
     saved_computer_ = Protocol.computer;
     saved_console_ = Protocol.console;
     Protocol.computer = 0;
-    Protocol.console = 0;
+    ProtocolSetConsole(&Protocol, 0);
     saved_pause_ = DBListPause;
     DBListPause = CountingPause;
     pause_calls = 0;
@@ -44,7 +44,7 @@ class PlayersTest : public ::testing::Test {
   void TearDown() override {
     DBListPause = saved_pause_;
     Protocol.computer = saved_computer_;
-    Protocol.console = saved_console_;
+    ProtocolSetConsole(&Protocol, saved_console_);
     std::remove(path_.c_str());
     rmdir(dir_.c_str());
   }
@@ -316,7 +316,7 @@ TEST_F(PlayersTest, ConsoleListingPausesAfterEveryTenEntries) {
   WriteFile(text);
   const std::string prompt = "[Type a character to continue.]\n";
 
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   EXPECT_EQ(Listing("name"),
             ListingOf(10, 10) + prompt + ListingOf(20, 10) + prompt + ListingOf(30, 5));
   EXPECT_EQ(pause_calls, 2);
@@ -329,7 +329,7 @@ TEST_F(PlayersTest, ConsoleListingPausesAfterEveryTenEntries) {
 
   // A GUI reads the whole list without being asked anything.
   pause_calls = 0;
-  Protocol.console = 0;
+  ProtocolSetConsole(&Protocol, 0);
   EXPECT_EQ(Listing("name"), ListingOf(10, 25));
   EXPECT_EQ(pause_calls, 0);
 }

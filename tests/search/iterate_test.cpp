@@ -204,11 +204,11 @@ TEST_F(IterateTest, StatisticsPrintWithoutTimeOrCutOffs) {
   SearchStatsInit(&stats);
   stats.NodeCnt = 5000000000ULL;
   // ShowStats prints only in console runs; the log keeps every line.
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   testing::internal::CaptureStdout();
   SearchStatsShow(&stats);
   std::string out = testing::internal::GetCapturedStdout();
-  Protocol.console = 0;
+  ProtocolSetConsole(&Protocol, 0);
   EXPECT_NE(out.find("*Nodes=(n=5000000k,q=0k,t=5000000k) ET=0.00s NPS=0k/s"), std::string::npos) << out;
   EXPECT_NE(out.find("*Eff=0.00 Incons=0"), std::string::npos) << out;
   EXPECT_EQ(out.find("nan"), std::string::npos);

@@ -30,13 +30,13 @@ class TTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_console_ = Protocol.console;
-    Protocol.console = 0;
+    ProtocolSetConsole(&Protocol, 0);
     TTableInit(&tt_);
     ASSERT_EQ(TTableSetSize(&tt_, 4096), 1);
   }
   void TearDown() override {
     TTableClear(&tt_);
-    Protocol.console = saved_console_;
+    ProtocolSetConsole(&Protocol, saved_console_);
   }
 
   // Stores a result with a bound type chosen through alpha/beta.
@@ -75,7 +75,7 @@ TEST(TTableSizing, RoundsDownToPowerOfTwoWithClusterOverhang) {
       {1u << 20, (1u << 20) - 1, (1u << 20) + 3, "Entries=1024K Size=24576K"},
   };
   int saved_console = Protocol.console;
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   for (const Case &c : cases) {
     ttable_t tt;
     TTableInit(&tt);
@@ -89,7 +89,7 @@ TEST(TTableSizing, RoundsDownToPowerOfTwoWithClusterOverhang) {
     for (uint32_t i = 0; i < tt.Size; i++) ASSERT_EQ(tt.Slot[i].flag, 0);
     TTableClear(&tt);
   }
-  Protocol.console = saved_console;
+  ProtocolSetConsole(&Protocol, saved_console);
 }
 
 TEST(TTableSizing, MegabytesAndBack) {
@@ -467,7 +467,7 @@ TEST_F(TTableTest, ShowPrintsAgeKeyAndTheEntriesOfThePosition) {
 }
 
 TEST_F(TTableTest, StatisticsLine) {
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   auto line = [&] {
     ::testing::internal::CaptureStdout();
     TTableStatsShow(&tt_);
@@ -483,7 +483,7 @@ TEST_F(TTableTest, StatisticsLine) {
   TTableResetStats(&tt_);
   EXPECT_EQ(tt_.TotalGetHashCnt + tt_.GoodGetHashCnt + tt_.TotalPutHashCnt + tt_.CollHashCnt,
             0u);
-  Protocol.console = 0;
+  ProtocolSetConsole(&Protocol, 0);
   EXPECT_EQ(line(), "");
 }
 

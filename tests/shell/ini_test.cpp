@@ -5,6 +5,7 @@
 #include "shell/ini.h"
 #include "shell/log.h"
 #include "shell/option.h"
+#include "shell/optionhooks.h"
 #include "shell_fixture.h"
 
 TEST(IniLineParse, Grammar) {
@@ -215,6 +216,7 @@ TEST_F(IniFileTest, SavedFileRestoresEveryOption) {
   for (int i = 0; i < Option.option_nb; i++) saved.push_back(Option.options[i].value);
 
   OptionInit(&Option);
+  OptionHooksBind(&Option);
   EXPECT_STREQ(OptionGet(&Option, "GaviotaTbPath"), "gtb;/usr/local/share/gtb;/usr/share/gtb");
   static ini_t ini;
   IniInit(&ini);

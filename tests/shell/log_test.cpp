@@ -8,7 +8,6 @@
 
 #include "shell/input.h"
 #include "shell/log.h"
-#include "shell/protocol.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -61,11 +60,11 @@ TEST_F(LogTest, EveryLineHasATimeStampAndItsTag) {
 }
 
 TEST_F(LogTest, ConsoleRunsPrintConsoleText) {
-  Protocol.console = 1;
+  LogSetConsole(1);
   testing::internal::CaptureStdout();
   OutputConsole("for a person\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "for a person\n");
-  Protocol.console = 0;
+  LogSetConsole(0);
 }
 
 TEST_F(LogTest, AnUnfinishedLineIsContinuedWithoutANewStamp) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/log.h"
 #include "shell/option.h"
@@ -172,4 +175,82 @@ TEST_F(OptionTest, ClearHashIsAButtonAndLogsIt) {
   std::string log = Read("b.log");
   EXPECT_NE(log.find("DEBUG: Pushing button ClearHash"), std::string::npos);
   EXPECT_NE(log.find("DEBUG: Clearing transposition table"), std::string::npos);
+}
+
+// The registry alone: a local one, with hooks that record what they were called for.
+class OptionHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    reg = std::make_unique<option_list_t>();
+    OptionInit(reg.get());
+  }
+  void TearDown() override { OptionInit(reg.get()); }
+
+  static bool Record(option_list_t *, const option_t *opt) {
+    calls.push_back(std::string(opt->name) + "=" + (opt->value ? opt->value : "(null)"));
+    return true;
+  }
+  // Accepts only even numbers, as a table that cannot take every size would.
+  static bool EvenOnly(option_list_t *, const option_t *opt) {
+    calls.push_back(std::string("even ") + opt->value);
+    return std::atoi(opt->value) % 2 == 0;
+  }
+  static void RefreshA(option_list_t *) { calls.push_back("refresh A"); }
+  static void RefreshB(option_list_t *o) { calls.push_back(std::string("refresh B ") + OptionGet(o, "Hash")); }
+
+  static inline std::vector<std::string> calls;
+  std::unique_ptr<option_list_t> reg;
+};
+
+TEST_F(OptionHookTest, ChangesReachTheBoundHookThenEveryRefreshInOrder) {
+  OptionBind(reg.get(), "hash", Record);
+  OptionBind(reg.get(), "ClearHash", Record);
+  OptionAddRefresh(reg.get(), RefreshA);
+  OptionAddRefresh(reg.get(), RefreshB);
+  struct {
+    const char *name, *value;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"HASH", "64", {"Hash=64", "refresh A", "refresh B 64"}},
+      // A setting pushed without a value keeps it and has no side effect.
+      {"Hash", nullptr, {"refresh A", "refresh B 64"}},
+      // A button is pushed with or without a placeholder value.
+      {"clearhash", nullptr, {"ClearHash=0", "refresh A", "refresh B 64"}},
+      {"ClearHash", "<empty>", {"ClearHash=<empty>", "refresh A", "refresh B 64"}},
+      // Options without a hook and unknown names still refresh.
+      {"OwnBook", "0", {"refresh A", "refresh B 64"}},
+      {"NoSuchOption", "1", {"refresh A", "refresh B 64"}},
+  };
+  for (const auto &c : cases) {
+    calls.clear();
+    OptionChange(reg.get(), c.name, c.value);
+    EXPECT_EQ(calls, c.expected) << c.name << "=" << (c.value ? c.value : "(push)");
+  }
+  calls.clear();
+  OptionChange(reg.get(), nullptr, "1");
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(OptionHookTest, AValueThatCannotBeAppliedIsTakenBack) {
+  OptionBind(reg.get(), "Hash", EvenOnly);
+  OptionChange(reg.get(), "Hash", "64");
+  EXPECT_STREQ(OptionGet(reg.get(), "Hash"), "64");
+  OptionChange(reg.get(), "Hash", "65");
+  EXPECT_STREQ(OptionGet(reg.get(), "Hash"), "64");
+  // The hook saw the value it refused and is not called again for the one put back.
+  EXPECT_EQ(calls, (std::vector<std::string>{"even 64", "even 65"}));
+}
+
+TEST_F(OptionHookTest, ResettingDropsHooksAndBindingAnUnknownNameEndsTheProgram) {
+  OptionBind(reg.get(), "Hash", Record);
+  OptionAddRefresh(reg.get(), RefreshA);
+  OptionInit(reg.get());
+  OptionChange(reg.get(), "Hash", "64");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EXIT(OptionBind(reg.get(), "NoSuchOption", Record), ::testing::ExitedWithCode(1), "");
+  auto fill = [this] {
+    for (;;) OptionAddRefresh(reg.get(), RefreshA);
+  };
+  EXPECT_EXIT(fill(), ::testing::ExitedWithCode(1), "");
 }

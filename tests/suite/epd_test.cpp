@@ -166,16 +166,16 @@ TEST_F(EpdTest, FilesSkipNonRecordsAndReadALastLineWithoutLineEnd) {
 TEST_F(EpdTest, ShowIsConsoleOutput) {
   ASSERT_EQ(EPDFromString(epd_.get(), "4k3/8/8/8/8/8/8/4K2R w K - bm O-O Rh8+; id \"x\"; c0 \"note\";"), 0);
   const int saved = Protocol.console;
-  Protocol.console = 1;
+  ProtocolSetConsole(&Protocol, 1);
   testing::internal::CaptureStdout();
   EPDShow(epd_.get());
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("id: x\nbm: O-O  Rh8+\nc0: note\n"), std::string::npos) << out;
-  Protocol.console = 0;
+  ProtocolSetConsole(&Protocol, 0);
   testing::internal::CaptureStdout();
   EPDShow(epd_.get());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  Protocol.console = saved;
+  ProtocolSetConsole(&Protocol, saved);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "shell/optionhooks.h"
+
+#include <cstdint>
+
+#include "book/book.h"
+#include "eval/eval.h"
+#include "eval/pst.h"
+#include "eval/ptable.h"
+#include "search/searchdata.h"
+#include "search/ttable.h"
+#include "shell/ini.h"
+#include "shell/log.h"
+#include "shell/util.h"
+#include "tablebase/gtb.h"
+
+namespace {
+
+// Megabytes to bytes; 0 when the byte count does not fit in size_t.
+size_t MegabytesToBytes(int64_t mb) {
+  if (mb < 0 || static_cast<uint64_t>(mb) > SIZE_MAX / 1048576u) return 0;
+  return static_cast<size_t>(mb) * 1048576u;
+}
+
+bool ApplyBookFile(option_list_t *, const option_t *opt) {
+  BookSetFile(&Book, opt->value);
+  return true;
+}
+
+bool ApplyLog(option_list_t *option, const option_t *opt) {
+  LogSetState(&LogDefault, OptionGetBool(option, opt->name));
+  return true;
+}
+
+bool ApplyLogFile(option_list_t *, const option_t *opt) {
+  LogSetFile(&LogDefault, opt->value);
+  return true;
+}
+
+// Reopening only matters when the mode changes; a repeated setting keeps the file.
+bool ApplyLogAppend(option_list_t *option, const option_t *opt) {
+  int append = OptionGetBool(option, opt->name);
+  if (append != LogDefault.append) LogSetAppend(&LogDefault, append);
+  return true;
+}
+
+bool ApplyDumpTree(option_list_t *option, const option_t *opt) {
+  LogSetState(&LogDump, OptionGetBool(option, opt->name));
+  return true;
+}
+
+bool ApplyDumpFile(option_list_t *, const option_t *opt) {
+  LogSetFile(&LogDump, opt->value);
+  return true;
+}
+
+bool ApplyClearHash(option_list_t *, const option_t *) {
+  Log("Clearing transposition table\n");
+  TTableZero(&TTable);
+  PTableZero(&PTable);
+  return true;
+}
+
+// A table that cannot be had keeps the old one; the option says so too.
+bool ApplyHash(option_list_t *, const option_t *opt) {
+  int64_t mb = StrToInt64Sat(opt->value);
+  if (mb <= 0 || MegabytesToBytes(mb) == 0) return false;
+  return TTableSetSizeMb(&TTable, static_cast<unsigned>(mb > 0xFFFFFFFF ? 0xFFFFFFFF : mb)) != 0;
+}
+
+bool ApplyGaviotaTbPath(option_list_t *, const option_t *opt) {
+  GTBSetPath(&GTB, opt->value);
+  GTBSync(&GTB);
+  return true;
+}
+
+bool ApplyGaviotaTbCache(option_list_t *, const option_t *opt) {
+  int64_t mb = StrToInt64Sat(opt->value);
+  if (mb < 0 || (mb > 0 && MegabytesToBytes(mb) == 0)) return false;
+  GTBSetCacheSize(&GTB, GTBCacheBytes(mb));
+  GTBSync(&GTB);
+  return true;
+}
+
+bool ApplyGaviotaCompressionScheme(option_list_t *, const option_t *opt) {
+  int64_t scheme = StrToInt64Sat(opt->value);
+  if (scheme < 0 || scheme > 4) return false;
+  GTBSetScheme(&GTB, static_cast<int>(scheme));
+  GTBSync(&GTB);
+  return true;
+}
+
+bool ApplySave(option_list_t *option, const option_t *) {
+  static ini_t ini;  // 256 entries: too large for the stack of a command handler
+  const char *file = OptionGet(option, "SaveSettingsFile");
+  IniInit(&ini);
+  IniFromOption(&ini, option);
+  OutputConsole("Dumped config file to %s...\n", file);
+  IniSave(&ini, file);
+  IniFree(&ini);
+  return true;
+}
+
+struct binding_t {
+  const char *name;
+  option_apply_t apply;
+};
+
+// One row per option with a side effect; options without one are read where they are used.
+constexpr binding_t Bindings[] = {
+    {"BookFile", ApplyBookFile},
+    {"Log", ApplyLog},
+    {"LogFile", ApplyLogFile},
+    {"LogAppend", ApplyLogAppend},
+    {"DumpTree", ApplyDumpTree},
+    {"DumpFile", ApplyDumpFile},
+    {"ClearHash", ApplyClearHash},
+    {"Hash", ApplyHash},
+    {"GaviotaTbPath", ApplyGaviotaTbPath},
+    {"GaviotaTbCache", ApplyGaviotaTbCache},
+    {"GaviotaCompressionScheme", ApplyGaviotaCompressionScheme},
+    {"Save", ApplySave},
+};
+
+}  // namespace
+
+void OptionHooksBind(option_list_t *option) {
+  for (const auto &b : Bindings) OptionBind(option, b.name, b.apply);
+  // Any change may touch the search switches, the weights or the piece-square tables.
+  OptionAddRefresh(option, SearchInit);
+  OptionAddRefresh(option, EvalInit);
+  OptionAddRefresh(option, PSTInit);
+}
