@@ -6,13 +6,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "shell/log.h"
-#include "shell/protocol.h"
 
 namespace {
 
@@ -97,7 +95,7 @@ ssize_t BoundedRead(void *cookie, char *buf, size_t size) {
     if (++b->total >= b->max_bytes || b->line > b->max_line) {
       const bool long_line = b->line > b->max_line;
       b->stopped = true;
-      FileTellUser("Error: stopped reading %s after %zu bytes: %s\n", b->path.c_str(), b->total,
+      OutputUser("Error: stopped reading %s after %zu bytes: %s\n", b->path.c_str(), b->total,
                    long_line ? "a line without end" : "an input without end");
       return static_cast<ssize_t>(i + 1);
     }
@@ -167,24 +165,10 @@ bool FileAppend(const char *path, const std::function<bool(FILE *)> &write, file
   return WriteInPlace(path, "a", write, failure);
 }
 
-void FileTellUser(const char *fmt, ...) {
-  char text[OUTPUT_MAX + 1];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  if (Protocol.protocol == 0)
-    Output("info string %s", text);
-  else if (Protocol.console)
-    Output("%s", text);
-  else
-    Output("tellusererror %s", text);
-}
-
 void FileReportWriteError(const char *path, const file_failure_t &failure) {
   const char *why = strerror(failure.error != 0 ? failure.error : EIO);
   Log("Cannot write %s: %s\n", path ? path : "", why);
-  FileTellUser("Error: cannot write %s: %s\n", path ? path : "", why);
+  OutputUser("Error: cannot write %s: %s\n", path ? path : "", why);
 }
 
 FILE *FileOpenReadBounded(const char *path, const char *mode, size_t max_bytes, size_t max_line) {

@@ -204,3 +204,17 @@ void my_machine(char *hostname, int size) {
   if (size <= 0) return;
   snprintf(hostname, static_cast<size_t>(size), "%s", "localhost");
 }
+
+void OutputUser(const char *fmt, ...) {
+  char text[OUTPUT_MAX + 1];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (Protocol.protocol == 0)
+    Output("info string %s", text);
+  else if (Protocol.console)
+    Output("%s", text);
+  else
+    Output("tellusererror %s", text);
+}

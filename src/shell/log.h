@@ -31,6 +31,10 @@ void Output(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void LogSetConsole(int console);
 // Prints only in a console run; always logs with the tag "CONSOLE: ".
 void OutputConsole(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Prints a message for the user in the form the current dialect allows without
+// breaking the protocol: "info string" under UCI, "tellusererror" for an xboard
+// GUI, a plain line in a console run.
+void OutputUser(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes an internal trace message to the default log (tag "DEBUG: ").
 void Log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Formats and writes a message to any channel with its current tag.

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #endif
 
 #ifdef QEL_HAVE_GAVIOTATB
@@ -105,9 +106,42 @@ bool IsTablebaseName(const char *name) {
   return n > 8 && memcmp(name + n - 8, ".gtb.cp", 7) == 0 && name[n - 1] >= '0' && name[n - 1] <= '4';
 }
 
+// Little-endian 32-bit word at bytes[0..3].
+uint32_t Word32(const unsigned char *bytes) {
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// Whether the file's block index fits the file. A tablebase file starts with a
+// header of 40 bytes; its 32-bit word at byte 32 is the offset of the first
+// block, which is where the block index that follows the header ends. The index
+// holds one 32-bit offset per block and one for the end of the last block, in
+// increasing order, the first equal to the end of the index. The reader trusts
+// all of it, so an index that points outside the file makes it read (and
+// decompress) memory that is not there. Null when the file looks sound, else why not.
+const char *DamagedTablebase(FILE *f, off_t size) {
+  constexpr off_t HEADER = 40;
+  constexpr off_t FIRST_BLOCK_FIELD = 32;
+  unsigned char header[HEADER];
+  if (size < HEADER + 8 || fread(header, 1, HEADER, f) != HEADER) return "too short for its header";
+  const uint32_t first = Word32(header + FIRST_BLOCK_FIELD);
+  if (first < HEADER + 8 || (first - HEADER) % 4 != 0 || first > size) return "its block index points outside the file";
+  const size_t offsets = (first - HEADER) / 4;
+  std::vector<unsigned char> index(offsets * 4);
+  if (fread(index.data(), 1, index.size(), f) != index.size()) return "too short for its block index";
+  uint32_t previous = first;
+  for (size_t i = 0; i < offsets; i++) {
+    const uint32_t offset = Word32(&index[4 * i]);
+    if ((i == 0 && offset != first) || offset < previous || offset > size)
+      return "its block index points outside the file";
+    previous = offset;
+  }
+  return nullptr;
+}
+
 // The reader takes any entry with a tablebase's name for a tablebase and
-// falls over when it is empty, a directory or cannot be opened. A directory
-// holding such an entry is not handed to it at all.
+// falls over when it is empty, a directory, cannot be opened or its block
+// index does not fit it. A directory holding such an entry is not handed to
+// it at all. (Damaged block contents inside a sound index are not found here.)
 bool HasBrokenTablebase(const char *directory) {
   DIR *dir = opendir(directory);
   if (dir == nullptr) return false;  // nothing the reader could open either
@@ -118,28 +152,33 @@ bool HasBrokenTablebase(const char *directory) {
     if (entry == nullptr) break;
     if (!IsTablebaseName(entry->d_name)) continue;
     file.assign(directory).append("/").append(entry->d_name);
-    struct stat st;
-    FILE *f = nullptr;
-    broken = stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-             (f = fopen(file.c_str(), "rb")) == nullptr;
-    if (f) fclose(f);
-    if (broken) Log("Tablebase directory %s left out: %s cannot be read\n", directory, entry->d_name);
+    const char *why = GTBCheckFile(file.c_str());
+    broken = why != nullptr;
+    if (broken) Log("Tablebase directory %s left out: %s %s\n", directory, entry->d_name, why);
   }
   closedir(dir);
   return broken;
 }
 
 // Adds the directories of text (separated by ";") one at a time, leaving out
-// empty, over-long and broken ones.
+// empty, over-long and broken ones. Only the first GTB_MAX_DIRECTORIES count:
+// the reader looks for every tablebase in every directory, so an endless path
+// would keep the engine busy for minutes on each restart.
 const char **AddDirectories(const char **list, const char *text) {
   char directory[DIRECTORY_MAX + 1];
   const char *p = text;
+  int taken = 0;
+  size_t ignored = 0;
   while (list != nullptr) {
     const char *end = strchr(p, ';');
     const size_t length = end ? static_cast<size_t>(end - p) : strlen(p);
-    if (length > DIRECTORY_MAX) {
+    if (length > 0 && taken >= GTB_MAX_DIRECTORIES) {
+      ignored++;
+    } else if (length > DIRECTORY_MAX) {
+      taken++;
       Log("Tablebase directory of %zu characters left out\n", length);
     } else if (length > 0) {
+      taken++;
       memcpy(directory, p, length);
       directory[length] = '\0';
       if (!HasBrokenTablebase(directory)) list = tbpaths_add(list, directory);
@@ -147,11 +186,31 @@ const char **AddDirectories(const char **list, const char *text) {
     if (end == nullptr) break;
     p = end + 1;
   }
+  if (ignored > 0) {
+    Log("Tablebase path: %zu directories after the first %d ignored\n", ignored, GTB_MAX_DIRECTORIES);
+    OutputUser("Tablebase path too long: %zu directories after the first %d ignored\n", ignored,
+               GTB_MAX_DIRECTORIES);
+  }
   return list;
 }
 #endif
 
 }  // namespace
+
+const char *GTBCheckFile(const char *file) {
+#ifdef QEL_HAVE_GAVIOTATB
+  struct stat st;
+  if (stat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return "cannot be read";
+  FILE *f = fopen(file, "rb");
+  if (f == nullptr) return "cannot be read";
+  const char *why = DamagedTablebase(f, st.st_size);
+  fclose(f);
+  return why;
+#else
+  (void)file;
+  return nullptr;
+#endif
+}
 
 void GTBInit(gtb_t *gtb) {
   gtb->verbosity = 1;

@@ -26,6 +26,8 @@ inline constexpr int GTB_NO_SCORE = -100000;
 inline constexpr int GTB_WDL_PLIES = 2999;
 // The most pieces, kings included, of a tablebase position.
 inline constexpr int GTB_MAX_PIECES = 5;
+// Most tablebase directories taken from one path; the rest is ignored.
+inline constexpr int GTB_MAX_DIRECTORIES = 64;
 
 // Reader states.
 enum {
@@ -58,6 +60,10 @@ void GTBInit(gtb_t *gtb);
 void GTBSync(gtb_t *gtb);
 
 // Replaces the directory list by the directories of path (separated by ";").
+// Whether a file with a tablebase's name can be handed to the reader: null when
+// it can, else why not ("cannot be read", "too short for its header", ...).
+// Only the file's size, header and block index are checked.
+const char *GTBCheckFile(const char *file);
 void GTBSetPath(gtb_t *gtb, const char *path);
 void GTBSetCacheSize(gtb_t *gtb, size_t bytes);
 // A scheme outside 0-4 is ignored (logged), keeping the current one.

@@ -156,13 +156,82 @@ def test_endless_inputs(binary, tmp):
     check("pgnload on /dev/zero", "pong 1" in out, out[-300:])
 
 
+GTB4 = "/usr/share/gaviotatb/gtb4"
+KRK = "8/8/8/4k3/8/8/8/R3K3 w - - 0 1"
+
+
+def test_damaged_tablebases(binary, tmp):
+    """A damaged tablebase file leaves its directory out (the log names the file) and the
+    searches, bk and the engine's own move go on without it; the sound directory still counts."""
+    if not os.path.isdir(GTB4):
+        check("tablebases", False, f"{GTB4} missing (scripts/setup.sh installs gaviotatb)")
+        return
+    with open(os.path.join(GTB4, "krk.gtb.cp4"), "rb") as f:
+        krk = f.read()
+    end_of_index = int.from_bytes(krk[32:36], "little")
+    beyond = bytearray(krk)
+    beyond[end_of_index - 4:end_of_index] = (len(krk) + 5000).to_bytes(4, "little")
+    cases = [
+        ("one byte", b"\0", "too short for its header"),
+        ("100 zero bytes", b"\0" * 100, "its block index points outside the file"),
+        ("cut short", krk[:len(krk) // 2], "its block index points outside the file"),
+        ("last block beyond the end", bytes(beyond), "its block index points outside the file"),
+    ]
+    sound = os.path.join(tmp, "sound")
+    shutil.copytree(GTB4, sound)
+    for name, content, why in cases:
+        bad = os.path.join(tmp, "bad")
+        shutil.rmtree(bad, ignore_errors=True)
+        shutil.copytree(GTB4, bad)
+        with open(os.path.join(bad, "krk.gtb.cp4"), "wb") as f:
+            f.write(content)
+        log = os.path.join(tmp, "qelchess.log")
+        if os.path.exists(log):
+            os.remove(log)
+        path = f"{bad};{sound}"
+        rc, out = run(binary, tmp, ["xboard", "option Log=1", f"egtpath gaviota {path}", "setboard " + KRK, "bk", "sd 4",
+                                    "go", "ping 1", "quit"], timeout=120)
+        check(f"damaged tablebase ({name}): xboard", rc == 0 and "pong 1" in out and "move " in out,
+              f"exit {rc}: {out[-300:]}")
+        # The sound directory beside it is used: bk scores the moves from the tablebases.
+        check(f"damaged tablebase ({name}): sound directory used", "Ke2=9973" in out, out[-500:])
+        with open(log, errors="replace") as f:
+            text = f.read()
+        check(f"damaged tablebase ({name}): log", f"Tablebase directory {bad} left out: krk.gtb.cp4 {why}" in text,
+              "no log line")
+        rc, out = run(binary, tmp, ["uci", f"setoption name GaviotaTbPath value {bad}", "isready",
+                                    "position fen " + KRK, "go depth 6", "isready", "quit"], timeout=120)
+        check(f"damaged tablebase ({name}): UCI", rc == 0 and "bestmove " in out and out.count("readyok") == 2,
+              f"exit {rc}: {out[-300:]}")
+
+
+def test_endless_tablebase_path(binary, tmp):
+    """A path of 100,000 directories is cut to the first 64 with a message; ping answers at once."""
+    proc = subprocess.Popen([binary], cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    line = "egtpath gaviota " + ";".join(["/nonexistent/x"] * 100000) + "\n"
+    start = time.monotonic()
+    out, _ = proc.communicate(("xboard\n" + line + "ping 1\nquit\n").encode(), timeout=120)
+    elapsed = time.monotonic() - start
+    out = out.decode("latin-1")
+    check("100,000-directory path: answers", "pong 1" in out, out[-300:])
+    check("100,000-directory path: within a second", elapsed < 1.0, f"{elapsed:.2f} s")
+    check("100,000-directory path: message",
+          "tellusererror Tablebase path too long: 99936 directories after the first 64 ignored" in out, out[-300:])
+    # The 64 directories kept are the first ones: a tablebase directory in 64th place still counts.
+    path = ";".join(["/nonexistent/x"] * 63 + [GTB4] + ["/nonexistent/y"] * 10)
+    rc, out = run(binary, tmp, ["xboard", "egtpath gaviota " + path, "setboard " + KRK, "bk", "quit"])
+    check("64th directory kept", "Ke2=9973" in out, out[-300:])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
     ap.add_argument("--data", default="")
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
-    for test in (test_failed_rewrites, test_appending_writers, test_endless_inputs):
+    for test in (test_failed_rewrites, test_appending_writers, test_endless_inputs, test_damaged_tablebases,
+                 test_endless_tablebase_path):
         tmp = tempfile.mkdtemp(prefix="qel-hostile-")
         try:
             test(binary, tmp)
