@@ -581,7 +581,43 @@ void BookAdd(const char *file, const char *bookfile) {
 // Conversion
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Whether dst may be replaced by a Polyglot book: it does not exist, is empty,
+// is no regular file (a device is written in place) or is a Polyglot book
+// already (whole 16-byte entries in key order). A PGN file, a native book or
+// anything else named by mistake is kept.
+bool MayReplaceWithPolyglot(const char *dst) {
+  FILE *f = fopen(dst, "rb");
+  if (f == nullptr) return true;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    fclose(f);
+    return true;
+  }
+  bool polyglot = st.st_size % PG_ENTRY_SIZE == 0;
+  unsigned char chunk[PG_ENTRY_SIZE * 4096];
+  uint64_t last = 0;
+  size_t got;
+  while (polyglot && (got = fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (got % PG_ENTRY_SIZE != 0) polyglot = false;
+    for (size_t i = 0; polyglot && i + PG_ENTRY_SIZE <= got; i += PG_ENTRY_SIZE) {
+      const uint64_t key = BigEndian(chunk + i, 8);
+      if (key < last) polyglot = false;
+      last = key;
+    }
+  }
+  fclose(f);
+  return polyglot;
+}
+
+}  // namespace
+
 void BookConvert(const char *dst_file, const char *src_file) {
+  if (!MayReplaceWithPolyglot(dst_file)) {
+    Output("%s is not a polyglot book; it is left as it was.\n", dst_file);
+    return;
+  }
   book_t book;
   BookInit(&book);
   BookSetFile(&book, src_file);

@@ -156,6 +156,39 @@ def test_endless_inputs(binary, tmp):
     check("pgnload on /dev/zero", "pong 1" in out, out[-300:])
 
 
+def test_book_convert_target(binary, data, tmp):
+    """book convert replaces nothing but a Polyglot book (or a new or empty file)."""
+    shutil.copy(os.path.join(data, "pgn", "WorldChamp1886.pgn"), os.path.join(tmp, "games.pgn"))
+    run(binary, tmp, ["book add games.pgn native.dat", "quit"], timeout=120)
+    with open(os.path.join(tmp, "games.pgn"), "rb") as f:
+        games = f.read()
+    with open(os.path.join(tmp, "native.dat"), "rb") as f:
+        native = f.read()
+    open(os.path.join(tmp, "empty.bin"), "w").close()
+    cases = [
+        # (target, refused)
+        ("games.pgn", True),
+        ("native.dat", True),
+        ("new.bin", False),
+        ("empty.bin", False),
+        ("new.bin", False),  # a Polyglot book from the previous conversion
+    ]
+    for target, refused in cases:
+        rc, out = run(binary, tmp, [f"book convert native.dat {target}", "quit"])
+        if refused:
+            check(f"book convert onto {target}: refused",
+                  f"{target} is not a polyglot book; it is left as it was." in out and "Conversion finished" not in out,
+                  out[-300:])
+        else:
+            check(f"book convert onto {target}: converted", "Conversion finished" in out, out[-300:])
+            size = os.path.getsize(os.path.join(tmp, target))
+            check(f"book convert onto {target}: whole entries", size > 0 and size % 16 == 0, f"{size} bytes")
+    with open(os.path.join(tmp, "games.pgn"), "rb") as f:
+        check("book convert: PGN file kept", f.read() == games)
+    with open(os.path.join(tmp, "native.dat"), "rb") as f:
+        check("book convert: native book kept", f.read() == native)
+
+
 GTB4 = "/usr/share/gaviotatb/gtb4"
 KRK = "8/8/8/4k3/8/8/8/R3K3 w - - 0 1"
 
@@ -230,11 +263,16 @@ def main():
     ap.add_argument("--data", default="")
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
-    for test in (test_failed_rewrites, test_appending_writers, test_endless_inputs, test_damaged_tablebases,
+    data = os.path.abspath(a.data or os.path.join(os.path.dirname(__file__), "..", "data"))
+    for test in (test_failed_rewrites, test_appending_writers, test_endless_inputs, test_book_convert_target,
+                 test_damaged_tablebases,
                  test_endless_tablebase_path):
         tmp = tempfile.mkdtemp(prefix="qel-hostile-")
         try:
-            test(binary, tmp)
+            if test is test_book_convert_target:
+                test(binary, data, tmp)
+            else:
+                test(binary, tmp)
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
     for f in failures:
