@@ -9,8 +9,10 @@
 #include "eval/etable.h"
 #include "eval/ptable.h"
 #include "frontend/cmd.h"
+#include "frontend/insearch.h"
 #include "record/game.h"
 #include "search/iterate.h"
+#include "search/searchinput.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
@@ -34,9 +36,7 @@ namespace {
 // expects our move: playing it anyway would part our game from the GUI's.
 bool MoveCancelled() {
   if (ProtocolFlag(&Protocol, QUIT)) return true;
-  const char *line = InputLook();
-  if (line == nullptr) return false;
-  return tokeneq(line, "force") || tokeneq(line, "new") || tokeneq(line, "result") || tokeneq(line, "quit");
+  return SearchInputCancelsMove(1, InputLook());
 }
 
 void ShowTableStats() {
@@ -74,10 +74,15 @@ void MainLoop(void) {
     InputWait();
     Log("Parsing input...\n");
     parse_input();
+    // A search run by the command ("solve") may have kept lines for later.
+    RunKeptLines();
 
     if (ProtocolFlag(&Protocol, THINK) && !ProtocolFlag(&Protocol, MANUAL) && Protocol.game.result == 4 &&
-        !ProtocolFlag(&Protocol, QUIT))
+        !ProtocolFlag(&Protocol, QUIT)) {
       DoComputerMove(nullptr);
+      // Lines kept during the search ("ping") are answered now that the move is out.
+      RunKeptLines();
+    }
 
     // A waiting line is executed before anything else.
     if (InputLook() != nullptr || ProtocolFlag(&Protocol, QUIT)) continue;

@@ -12,6 +12,7 @@
 #include "board/movelist.h"
 #include "board/notation.h"
 #include "eval/ptable.h"
+#include "frontend/cmd.h"
 #include "frontend/mainloop.h"
 #include "record/game.h"
 #include "search/ttable.h"
@@ -259,7 +260,7 @@ void UciFromString(uci_t *uci, const char *s) {
 void UciCmd(uci_t *uci) {
   switch (uci->type) {
     case UCI_ISREADY:
-      Output("readyok\n");
+      cmd_isready();
       break;
     case UCI_SETOPTION:
       // The GUI may offer names we never announced: those are ignored.

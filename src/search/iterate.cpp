@@ -16,6 +16,7 @@
 #include "search/history.h"
 #include "search/search.h"
 #include "search/searchdata.h"
+#include "search/searchinput.h"
 #include "search/sort.h"
 #include "search/ttable.h"
 #include "shell/input.h"
@@ -132,8 +133,8 @@ void RunIterations(board_t *board, const board_t *root, searchparams_t *searchpa
   }
 }
 
-// After an endless search: the GUI decides when it ends. Lines the running
-// search would answer are answered; a line that would end it is left waiting.
+// After an endless search: the GUI decides when it ends. The lines a running
+// endless search answers are answered; the one that would end it ends the wait.
 void WaitForEnd(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
   for (;;) {
     if (ProtocolFlag(&Protocol, QUIT)) return;
@@ -141,26 +142,8 @@ void WaitForEnd(searchparams_t *searchparams, searchdata_t *searchdata, searchst
     char *line = InputLook();
     if (line == nullptr) continue;
     split_input(line);
-    if (searchparams->protocol == 0) {
-      if (tokeneq(token[0], "stop") || tokeneq(token[0], "quit")) return;
-      if (tokeneq(token[0], "ponderhit")) {
-        InputWakeup();
-        return;
-      }
-      if (tokeneq(token[0], "isready")) Output("readyok\n");
-      InputWakeup();
-      continue;
-    }
-    if (tokeneq(token[0], ".")) {
-      Output("stat01: %d %" PRIu64 " %d %d %d %s\n", static_cast<int>(100.0f * Elapsed(searchdata)),
-             Nodes(searchstats), searchdata->RootDepth, searchdata->RootMovesRemaining, searchdata->RootMoves,
-             searchdata->RootMoveCurrent);
-    } else if (tokeneq(token[0], "+")) {
-      MoveSeqShow(searchdata->RootBoard, &searchstats->RootPVSeq);
-    } else {
-      return;
-    }
-    InputWakeup();
+    search_input_t in{searchparams, searchdata, searchstats, line, true};
+    if (SearchInputTake(&in) == InputOutcome::End) return;
   }
 }
 

@@ -4,13 +4,12 @@
 #include <cinttypes>
 #include <csetjmp>
 
-#include "board/moveseq.h"
 #include "search/searchdata.h"
+#include "search/searchinput.h"
 #include "search/searchstats.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
-#include "shell/optioncmd.h"
 #include "shell/protocol.h"
 
 namespace {
@@ -23,43 +22,6 @@ float Elapsed(const searchdata_t *searchdata) { return static_cast<float>(TimerE
 
 // A root pass that failed low or high is being searched again.
 bool ReSearching(const searchdata_t *searchdata) { return searchdata->RootState == 1 || searchdata->RootState == 2; }
-
-void ShowStat01(searchdata_t *searchdata, searchstats_t *searchstats) {
-  uint64_t nodes = searchstats->NodeCnt + searchstats->QuiesCnt;
-  Output("stat01: %d %" PRIu64 " %d %d %d %s\n", static_cast<int>(100.0 * TimerElapsed(&searchdata->timer)),
-         nodes, searchdata->RootDepth, searchdata->RootMovesRemaining, searchdata->RootMoves,
-         searchdata->RootMoveCurrent);
-}
-
-// The xboard/console lines a search handles itself; false for a line that
-// must end it (and is then left waiting).
-bool HandleXboardLine(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
-                      char *line) {
-  if (tokeneq(token[0], ".")) {
-    ShowStat01(searchdata, searchstats);
-  } else if (tokeneq(token[0], "+")) {
-    MoveSeqShow(searchdata->RootBoard, &searchdata->moveseq);
-  } else if (searchparams->infinite) {
-    return false;
-  } else if (tokeneq(token[0], "?") || tokeneq(token[0], "force") || tokeneq(token[0], "ping") ||
-             tokeneq(token[0], "stop") || tokeneq(token[0], "result") || tokeneq(token[0], "new") ||
-             tokeneq(token[0], "quit")) {
-    return false;
-  } else if (tokeneq(token[0], "post")) {
-    ProtocolSetFlag(&Protocol, POST);
-  } else if (tokeneq(token[0], "nopost")) {
-    ProtocolClearFlag(&Protocol, POST);
-  } else if (tokeneq(token[0], "easy")) {
-    ProtocolClearFlag(&Protocol, HARD);
-  } else if (tokeneq(token[0], "hard")) {
-    ProtocolSetFlag(&Protocol, HARD);
-  } else if (tokeneq(token[0], "isready")) {
-    Output("readyok\n");
-  } else if (tokeneq(token[0], "option")) {
-    OptionApplyLine(line);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -194,36 +156,20 @@ void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, se
 
 void SearchAbandon(searchdata_t *searchdata) { longjmp(searchdata->rootpointer, 1); }
 
-int SearchLineEndsSearch(const searchparams_t *searchparams, const char *line) {
-  if (searchparams->protocol == 0)
-    return tokeneq(line, "stop") || tokeneq(line, "quit") || tokeneq(line, "ponderhit");
-  return !tokeneq(line, ".") && !tokeneq(line, "+");
-}
-
 void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
   // "quit" is flagged by the reader the moment it arrives.
   if (ProtocolFlag(&Protocol, QUIT)) SearchAbandon(searchdata);
   char *line = InputLook();
   if (line == nullptr) return;
   split_input(line);
-  if (searchparams->protocol == 1) {
-    if (!HandleXboardLine(searchparams, searchdata, searchstats, line)) SearchAbandon(searchdata);
-    InputWakeup();
-    return;
+  search_input_t in{searchparams, searchdata, searchstats, line, false};
+  switch (SearchInputTake(&in)) {
+    case InputOutcome::End:
+      SearchAbandon(searchdata);
+    case InputOutcome::CheckClock:
+      SearchCheckTime(searchparams, searchdata, searchstats);
+      return;
+    case InputOutcome::GoOn:
+      return;
   }
-  if (tokeneq(token[0], "stop") || tokeneq(token[0], "quit")) SearchAbandon(searchdata);
-  if (tokeneq(token[0], "ponderhit")) {
-    searchparams->infinite = 0;
-    searchparams->ponder = 0;
-    IterateSetTime(searchdata->RootBoard, searchparams, searchdata, searchstats);
-    searchstats->ElapsedTime = Elapsed(searchdata);
-    // The time spent pondering does not count against the hard limit.
-    searchparams->maxtime += searchstats->ElapsedTime;
-    Log("Increasing maxtime to %f\n", static_cast<double>(searchparams->maxtime));
-    InputWakeup();
-    SearchCheckTime(searchparams, searchdata, searchstats);
-    return;
-  }
-  if (tokeneq(token[0], "isready")) Output("readyok\n");
-  InputWakeup();
 }

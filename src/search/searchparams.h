@@ -88,7 +88,3 @@ void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, se
 // The non-local return to Iterate: never returns.
 [[noreturn]] void SearchAbandon(searchdata_t *searchdata);
 
-// Nonzero when the line ends a search of this dialect at once; for the
-// final wait of an endless search, which must not answer earlier than the
-// GUI allows.
-int SearchLineEndsSearch(const searchparams_t *searchparams, const char *line);

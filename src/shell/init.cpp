@@ -12,6 +12,7 @@
 #include "board/hash.h"
 #include "board/magic.h"
 #include "book/book.h"
+#include "frontend/insearch.h"
 #include "frontend/mainloop.h"
 #include "frontend/uci.h"
 #include "record/pgn.h"
@@ -204,6 +205,9 @@ void Initialize(int console, int input) {
 
   // 16. A new game from the standard position.
   GameNew(&Protocol.game);
+
+  // 17. What the search does with the lines that arrive while it runs.
+  InSearchBind();
 }
 
 int ProgramMain(int argc, char **argv) {

@@ -1,0 +1,71 @@
+#include "frontend/insearch.h"
+
+#include "frontend/cmd.h"
+#include "search/searchinput.h"
+#include "shell/input.h"
+#include "shell/optioncmd.h"
+
+namespace {
+
+constexpr InputAction Drop = InputAction::Drop;
+constexpr InputAction Answer = InputAction::Answer;
+constexpr InputAction Keep = InputAction::Keep;
+constexpr InputAction End = InputAction::End;
+
+// Answers that run a command of the interpreter; the line is split into token.
+template <void (*Command)(void)>
+AnswerThen Run(search_input_t *) {
+  Command();
+  return AnswerThen::GoOn;
+}
+
+// The new value takes effect at once: setting an option refreshes the search switches.
+AnswerThen SetOption(search_input_t *in) {
+  OptionApplyLine(in->line);
+  return AnswerThen::GoOn;
+}
+
+}  // namespace
+
+// "ping" during the engine's own move is answered after the move, as the GUI
+// expects the pong to follow everything sent before it; while pondering or
+// analysing nothing is pending, so it is answered at once.
+const search_input_row_t XboardInSearch[] = {
+    // word      own     endless  answer                cancels the move
+    {".",        Answer, Answer,  SearchAnswerStat01,   false},
+    {"+",        Answer, Answer,  SearchAnswerLine,     false},
+    {"ping",     Keep,   Answer,  Run<cmd_ping>,        false},
+    {"?",        End,    End,     nullptr,              false},
+    {"stop",     End,    End,     nullptr,              false},
+    {"force",    End,    End,     nullptr,              true},
+    {"result",   End,    End,     nullptr,              true},
+    {"new",      End,    End,     nullptr,              true},
+    {"quit",     End,    End,     nullptr,              true},
+    {"post",     Answer, End,     Run<cmd_post>,        false},
+    {"nopost",   Answer, End,     Run<cmd_nopost>,      false},
+    {"easy",     Answer, End,     Run<cmd_easy>,        false},
+    {"hard",     Answer, End,     Run<cmd_hard>,        false},
+    {"isready",  Answer, End,     Run<cmd_isready>,     false},
+    {"option",   Answer, End,     SetOption,            false},
+    // Anything else: dropped during a timed search, ends an endless one.
+    {nullptr,    Drop,   End,     nullptr,              false},
+};
+
+const search_input_row_t UciInSearch[] = {
+    // word        own     endless  answer                  cancels the move
+    {"stop",       End,    End,     nullptr,                false},
+    {"quit",       End,    End,     nullptr,                false},
+    {"ponderhit",  Answer, Answer,  SearchAnswerPonderHit,  false},
+    {"isready",    Answer, Answer,  Run<cmd_isready>,       false},
+    {nullptr,      Drop,   Drop,    nullptr,                false},
+};
+
+void InSearchBind(void) {
+  SearchInputBind(1, XboardInSearch);
+  SearchInputBind(0, UciInSearch);
+}
+
+void RunKeptLines(void) {
+  char line[SEARCH_KEPT_LINE_MAX + 1];
+  while (SearchInputTakeKept(line, sizeof line)) parse_line(line);
+}
