@@ -280,6 +280,7 @@ void UciCmd(uci_t *uci) {
       UciSendOptions();
       ProtocolSetConsole(&Protocol, 0);
       Protocol.protocol = 0;
+      LogSetUci(1);
       break;
     default:
       break;

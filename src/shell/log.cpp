@@ -15,6 +15,8 @@ log_t LogDump;
 namespace {
 // Set by the front end when it learns who reads the output; read by the reader thread too.
 std::atomic<int> Console{0};
+// Set by the UCI front end: messages for the user then go out as "info string".
+std::atomic<int> Uci{0};
 }  // namespace
 
 namespace {
@@ -82,6 +84,8 @@ void Output(const char *fmt, ...) {
 }
 
 void LogSetConsole(int console) { Console.store(console ? 1 : 0, std::memory_order_relaxed); }
+
+void LogSetUci(int uci) { Uci.store(uci ? 1 : 0, std::memory_order_relaxed); }
 
 void OutputConsole(const char *fmt, ...) {
   char buf[BUFFER_SIZE];
@@ -211,9 +215,9 @@ void OutputUser(const char *fmt, ...) {
   va_start(ap, fmt);
   vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  if (Protocol.protocol == 0)
+  if (Uci.load(std::memory_order_relaxed))
     Output("info string %s", text);
-  else if (Protocol.console)
+  else if (Console.load(std::memory_order_relaxed))
     Output("%s", text);
   else
     Output("tellusererror %s", text);

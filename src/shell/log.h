@@ -29,6 +29,8 @@ constexpr int OUTPUT_MAX = 4095;
 void Output(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Whether a person reads the output: OutputConsole prints only then. Off until set.
 void LogSetConsole(int console);
+// Whether the UCI dialect is spoken: OutputUser then writes "info string" lines. Off until set.
+void LogSetUci(int uci);
 // Prints only in a console run; always logs with the tag "CONSOLE: ".
 void OutputConsole(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Prints a message for the user in the form the current dialect allows without
