@@ -12,6 +12,10 @@
 
 namespace {
 
+
+// The score of a move read from text without a score of its own.
+constexpr int kNoScore = 100000;
+
 // Prints long text in pieces that the output functions take whole.
 void OutputLong(const char *text) {
   constexpr size_t kPiece = 2048;
@@ -72,7 +76,7 @@ void MoveListFromString(const board_t *board, movelist_t *movelist, const char *
     }
     int move = 0;
     if (MoveFromString(board, &move, word) && move) {
-      const leaf entry = {move, MOVELIST_NO_SCORE};
+      const leaf entry = {move, kNoScore};
       MoveListAdd(board, movelist, &entry);
     }
   }
@@ -89,7 +93,7 @@ void MoveListToString(const board_t *board, const movelist_t *movelist, char *ou
     else
       MoveToLAN(nullptr, movelist->moves[i].move, text);
     char entry[40];
-    if (movelist->moves[i].score == MOVELIST_NO_SCORE)
+    if (movelist->moves[i].score == kNoScore)
       snprintf(entry, sizeof entry, "%s%s", i ? "  " : "", text);
     else
       snprintf(entry, sizeof entry, "%s%s=%d", i ? "  " : "", text, movelist->moves[i].score);
@@ -133,7 +137,7 @@ leaf *MoveListPickRandom(movelist_t *movelist) {
 leaf *MoveListPickBest(movelist_t *movelist) {
   if (movelist->gencnt <= 0) return nullptr;
   leaf *best = &movelist->moves[0];
-  int best_score = -MOVELIST_NO_SCORE;
+  int best_score = -100000;
   for (int i = 0; i < movelist->gencnt; i++) {
     if (movelist->moves[i].score > best_score) {
       best = &movelist->moves[i];

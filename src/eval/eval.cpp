@@ -15,7 +15,6 @@
 #include "eval/krpkr.h"
 #include "eval/material.h"
 #include "eval/pin.h"
-#include "eval/score.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
@@ -127,6 +126,10 @@ void EvalInit(option_list_t *) {
 
 namespace {
 
+// Scores beyond this mark a mate.
+constexpr int kMateRange = 9744;
+constexpr int kInfinity = 99999;
+
 inline int Clamp(int v) { return v > EVAL_SCORE_LIMIT ? EVAL_SCORE_LIMIT : v < -EVAL_SCORE_LIMIT ? -EVAL_SCORE_LIMIT : v; }
 
 inline int Taper(const board_t *board, int opening, int ending) {
@@ -150,8 +153,8 @@ inline int Store(etable_slot_t *slot, const board_t *board, int score, int flags
 // Reads "%d %d" from text without trusting it: a missing or malformed number
 // keeps its default, and values beyond the infinite bounds are cut to them.
 void ParseWindow(const char *text, int *alpha, int *beta) {
-  *alpha = -INFINITE_SCORE;
-  *beta = INFINITE_SCORE;
+  *alpha = -kInfinity;
+  *beta = kInfinity;
   if (text == nullptr) return;
   int *targets[2] = {alpha, beta};
   const char *p = text;
@@ -159,8 +162,8 @@ void ParseWindow(const char *text, int *alpha, int *beta) {
     char *end = nullptr;
     long v = strtol(p, &end, 10);
     if (end == p) return;
-    if (v > INFINITE_SCORE) v = INFINITE_SCORE;
-    if (v < -INFINITE_SCORE) v = -INFINITE_SCORE;
+    if (v > kInfinity) v = kInfinity;
+    if (v < -kInfinity) v = -kInfinity;
     *target = static_cast<int>(v);
     p = end;
   }
@@ -181,10 +184,10 @@ int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *se
 
   if (beta == alpha + 1) {
     // A null window in the mate range: only the material can matter.
-    if (beta < -MATE_BOUND || alpha > MATE_BOUND) return Store(slot, board, sign * (board->O + board->PSTO), EXACTSCORE);
+    if (beta < -kMateRange || alpha > kMateRange) return Store(slot, board, sign * (board->O + board->PSTO), EXACTSCORE);
   } else {
-    alpha = -INFINITE_SCORE;
-    beta = INFINITE_SCORE;
+    alpha = -kInfinity;
+    beta = kInfinity;
   }
   searchstats->EvalCnt++;
 
@@ -455,7 +458,7 @@ void EvalShowPawns(const board_t *board) {
   static display_context_t ctx;
   DisplayContextInit(&ctx);
   const evaldata_t &e = ctx.evaldata;
-  EvaluateFresh(board, &ctx.searchdata, &ctx.searchstats, &ctx.evaldata, -INFINITE_SCORE, INFINITE_SCORE);
+  EvaluateFresh(board, &ctx.searchdata, &ctx.searchstats, &ctx.evaldata, -kInfinity, kInfinity);
   Output("Weak pawns\n");
   BitBoardShow(e.weak[white] | e.weak[black]);
   Output("Backward pawns\n");

@@ -15,6 +15,7 @@
 #include "book/book.h"
 #include "eval/ptable.h"
 #include "frontend/diag.h"
+#include "frontend/exclude.h"
 #include "record/game.h"
 #include "record/pgn.h"
 #include "record/players.h"
@@ -517,6 +518,26 @@ void cmd_load(void) {
 
 void cmd_manual(void) { ProtocolSetFlag(&Protocol, MANUAL); }
 
+namespace {
+
+// "exclude"/"include" with a move or "all": the analysis of this position
+// leaves the move out or takes it back in; it restarts with the new list.
+void ChangeExclusions(int include) {
+  if (token[1][0] == '\0') {
+    Output("Error (incorrect number of parameters):%s %s\n", token[0], token[1]);
+    return;
+  }
+  board_t board;
+  BoardFromGame(&board, &Protocol.game, -2);
+  if (!ExcludeChange(&Exclude, &board, include, token[1])) Output("Error (illegal move): %s\n", token[1]);
+}
+
+}  // namespace
+
+void cmd_exclude(void) { ChangeExclusions(0); }
+
+void cmd_include(void) { ChangeExclusions(1); }
+
 void cmd_memory(void) {
   int cache = OptionGetInt(&Option, "GaviotaTbCache");
   OutputConsole("Reserving %dMb for GTBCache.\n", cache);
@@ -608,7 +629,7 @@ void cmd_protover(void) {
   Output(
       "feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature draw=0\nfeature sigint=0\n"
       "feature memory=1\nfeature smp=0\nfeature nps=0\nfeature colors=0\nfeature playother=1\n"
-      "feature name=1\nfeature variants=\"normal,fischerandom\"\n");
+      "feature name=1\nfeature variants=\"normal,fischerandom\"\nfeature exclude=1\n");
   if (GTB.have_libgtb) Output("feature egt=\"gaviota\"\n");
   xboard_send_options();
   Output("feature done=1\n");
@@ -841,6 +862,7 @@ const command_t commands[] = {
     {"egtpath", cmd_egtpath},
     {"epdload", cmd_load},
     {"epdsave", cmd_save},
+    {"exclude", cmd_exclude},
     {"exit", cmd_exit},
     {"force", cmd_force},
     {"go", cmd_go},
@@ -849,6 +871,7 @@ const command_t commands[] = {
     {"hashsize", cmd_hashsize},
     {"help", cmd_help},
     {"hint", cmd_hint},
+    {"include", cmd_include},
     {"level", cmd_level},
     {"list", cmd_list},
     {"load", cmd_load},

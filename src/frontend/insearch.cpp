@@ -47,6 +47,9 @@ const search_input_row_t XboardInSearch[] = {
     {"hard",     Answer, End,     Run<cmd_hard>,        false},
     {"isready",  Answer, End,     Run<cmd_isready>,     false},
     {"option",   Answer, End,     SetOption,            false},
+    // The analysis restarts without (or with) the move: the command loop runs the line.
+    {"exclude",  Drop,   End,     nullptr,              false},
+    {"include",  Drop,   End,     nullptr,              false},
     // Anything else: dropped during a timed search, ends an endless one.
     {nullptr,    Drop,   End,     nullptr,              false},
 };

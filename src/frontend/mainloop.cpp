@@ -9,6 +9,7 @@
 #include "eval/etable.h"
 #include "eval/ptable.h"
 #include "frontend/cmd.h"
+#include "frontend/exclude.h"
 #include "frontend/insearch.h"
 #include "record/game.h"
 #include "search/iterate.h"
@@ -54,6 +55,12 @@ void PonderOrAnalyse(bool analyse) {
   SearchParamsCreate(&searchparams, &Protocol);
   searchparams.infinite = 1;
   if (!analyse) searchparams.ponder = 1;
+  // Analysis leaves out the moves the GUI excluded; with every move
+  // excluded there is nothing to analyse until the next command.
+  if (analyse && ExcludeRootMoves(&Exclude, &board, &searchparams.movelist) == 0)
+    MoveListInit(&searchparams.movelist);
+  else if (analyse && searchparams.movelist.gencnt == 0)
+    return;
   searchstats_t searchstats;
   Log("Pondering, GameCnt = %d\n", board.GameCnt);
   Iterate(&board, &searchparams, &searchstats);
@@ -119,14 +126,17 @@ void DoComputerMove(uci_t *uci) {
   GenMoves(&board, &movelist);
   int move = 0;
   bool searched = false;
-  // An endless search is the GUI's to end; no shortcut answers it.
+  // An endless search is the GUI's to end; no shortcut answers it. A GUI
+  // that analyses under a limit wants the search's lines too, not the book
+  // or a lone legal move played at once.
+  const bool analysing = OptionGetBool(&Option, "UCI_AnalyseMode");
   if (!searchparams.infinite) {
-    if (movelist.gencnt == 1) {
+    if (movelist.gencnt == 1 && !analysing) {
       OutputConsole("Single move!\n");
       move = movelist.moves[0].move;
     }
     // A book move, only ever one of the legal moves (BookQuery checks them).
-    if (move == 0 && movelist.gencnt > 0 && OptionGetBool(&Option, "OwnBook")) {
+    if (move == 0 && movelist.gencnt > 0 && !analysing && OptionGetBool(&Option, "OwnBook")) {
       movelist_t bookmoves;
       BookQuery(&Book, &board, &bookmoves);
       const leaf *pick = BookPickMove(&bookmoves, OptionGetBool(&Option, "BookRandom"));

@@ -1,6 +1,7 @@
 #include "frontend/uci.h"
 
 #include <cctype>
+#include <cinttypes>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "board/perft.h"
 #include "eval/ptable.h"
 #include "frontend/cmd.h"
 #include "frontend/mainloop.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr const char *kAuthor = "the qelchess developers";
 constexpr const char *kNoName = "<empty>";
+// Deepest "go perft": every ply of the count is a frame on the stack.
+constexpr int MAX_PERFT_DEPTH = 250;
 
 bool IsBlank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -128,12 +132,14 @@ void ParsePosition(uci_t *uci, const std::vector<word_t> &words) {
 
 bool IsGoKeyword(std::string_view w) {
   return w == "wtime" || w == "winc" || w == "btime" || w == "binc" || w == "depth" || w == "nodes" ||
-         w == "movetime" || w == "movestogo" || w == "ponder" || w == "infinite" || w == "searchmoves";
+         w == "movetime" || w == "movestogo" || w == "ponder" || w == "infinite" || w == "searchmoves" ||
+         w == "mate" || w == "perft";
 }
 
 void ParseGo(uci_t *uci, const std::vector<word_t> &words) {
   uci->wtime = uci->winc = uci->btime = uci->binc = 0;
   uci->ponder = uci->depth = uci->nodes = uci->movetime = uci->movestogo = uci->infinite = 0;
+  uci->mate = uci->perft = uci->perftdepth = 0;
   MoveListInit(&uci->movelist);
   bool collect = false;
   for (size_t i = 1; i < words.size(); i++) {
@@ -147,6 +153,11 @@ void ParseGo(uci_t *uci, const std::vector<word_t> &words) {
     else if (w == "nodes") number = &uci->nodes;
     else if (w == "movetime") number = &uci->movetime;
     else if (w == "movestogo") number = &uci->movestogo;
+    else if (w == "mate") number = &uci->mate;
+    else if (w == "perft") {
+      uci->perft = 1;
+      number = &uci->perftdepth;
+    }
     if (number) {
       collect = false;
       if (i + 1 >= words.size()) return;
@@ -214,6 +225,33 @@ void OutputLong(const std::string &line) {
   Output("\n");
 }
 
+// "go perft N": every legal move with the count of positions below it, then
+// the total, as UCI users know it; no search and no "bestmove". The
+// transposition table is left alone, so the search keeps what it learnt.
+void UciPerft(const uci_t *uci) {
+  int depth = uci->perftdepth;
+  if (depth > MAX_PERFT_DEPTH) {
+    Output("info string perft depth above %d\n", MAX_PERFT_DEPTH);
+    return;
+  }
+  board_t board;
+  BoardCopy(&board, &uci->board);
+  uint64_t total = 1;
+  if (depth > 0) {
+    movelist_t movelist;
+    uint64_t counts[MAXMOVES];
+    PerftDiv(&board, &movelist, depth, 0, counts);
+    total = 0;
+    for (int i = 0; i < movelist.gencnt; i++) {
+      char lan[LAN_SIZE];
+      MoveToLAN(&board, movelist.moves[i].move, lan);
+      Output("%s: %" PRIu64 "\n", lan, counts[i]);
+      total += counts[i];
+    }
+  }
+  Output("\nNodes searched: %" PRIu64 "\n\n", total);
+}
+
 }  // namespace
 
 void UciInit(uci_t *uci) {
@@ -224,6 +262,7 @@ void UciInit(uci_t *uci) {
   my_string_set(&uci->name, kNoName);
   uci->wtime = uci->winc = uci->btime = uci->binc = 0;
   uci->ponder = uci->depth = uci->nodes = uci->movetime = uci->movestogo = uci->infinite = 0;
+  uci->mate = uci->perft = uci->perftdepth = 0;
   MoveListInit(&uci->movelist);
 }
 
@@ -267,7 +306,10 @@ void UciCmd(uci_t *uci) {
       if (OptionFind(&Option, uci->name) != nullptr) qelchess_set_option(uci->name, uci->value);
       break;
     case UCI_GO:
-      DoComputerMove(uci);
+      if (uci->perft)
+        UciPerft(uci);
+      else
+        DoComputerMove(uci);
       break;
     case UCI_NEWGAME:
       TTableZero(&TTable);

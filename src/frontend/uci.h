@@ -36,6 +36,9 @@ struct uci_t {
   int movetime;         // milliseconds
   int movestogo;
   int infinite;         // "go" carried "infinite"
+  int mate;             // "go mate N": stop at a mate in at most N moves (0 for none)
+  int perft;            // "go" carried "perft": count positions instead of searching
+  int perftdepth;       // "go perft N": the depth N
   movelist_t movelist;  // "go": the "searchmoves" restriction, empty for all moves
 };
 

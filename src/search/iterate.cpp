@@ -4,6 +4,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/genmove.h"
@@ -13,12 +14,12 @@
 #include "eval/eval.h"
 #include "eval/evaldata.h"
 #include "eval/ptable.h"
-#include "eval/score.h"
 #include "search/history.h"
 #include "search/search.h"
 #include "search/searchdata.h"
 #include "search/searchinput.h"
 #include "search/sort.h"
+#include "search/strength.h"
 #include "search/ttable.h"
 #include "shell/input.h"
 #include "shell/log.h"
@@ -32,11 +33,60 @@
 
 namespace {
 
+constexpr int INF = 99999;
 constexpr int NODE_PV = 0;
+// RootScore before any root move of the pass has finished.
+constexpr int NO_ROOT_SCORE = -100000;
 // Ordering keys stay well inside int so that "largest + 1" cannot overflow.
 constexpr uint64_t KEY_MAX = INT_MAX / 2;
 
 uint64_t Nodes(const searchstats_t *searchstats) { return searchstats->NodeCnt + searchstats->QuiesCnt; }
+
+// One line of a search for several lines: its first move, exact score, the
+// iteration it was found in and its principal variation.
+struct rootline_t {
+  int move;
+  int score;
+  int depth;
+  int seldepth;
+  moveseq_t pv;
+};
+
+// The lines of a search: done holds the last complete iteration's, ordered
+// by score; work the current iteration's as far as it got.
+struct multipv_t {
+  int count;    // lines searched (1: the plain search)
+  int shown;    // lines printed, at most count
+  int current;  // line being searched
+  int worked;   // lines of the current iteration finished
+  rootline_t done[MULTIPV_MAX];
+  rootline_t work[MULTIPV_MAX];
+  int best_move, best_score;
+  moveseq_t best_pv;
+};
+
+// What a thinking line shows.
+struct lineview_t {
+  int move;
+  int score;
+  int depth;
+  int seldepth;
+  const moveseq_t *pv;
+};
+
+void PrintLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
+               const lineview_t *line, int index, int c);
+void ShowFinalLines(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                    searchstats_t *searchstats, multipv_t *multipv);
+
+// The number a line carries: none when only one line is shown.
+int LineNumber(const multipv_t *multipv, int k) { return multipv->shown > 1 ? k + 1 : 0; }
+
+void ShowRootLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                  searchstats_t *searchstats, const rootline_t *line, int index, int c) {
+  const lineview_t view = {line->move, line->score, line->depth, line->seldepth, &line->pv};
+  PrintLine(board, searchparams, searchdata, searchstats, &view, index, c);
+}
 
 float Elapsed(const searchdata_t *searchdata) { return static_cast<float>(TimerElapsed(&searchdata->timer)); }
 
@@ -48,49 +98,173 @@ uint64_t TbHits() {
 #endif
 }
 
+// Root moves a pass leaves out: the first moves of the lines a search with
+// several lines has already found at this depth.
+struct rootskip_t {
+  const int *moves;
+  int count;
+};
+
+bool Skipped(const rootskip_t *skip, int move) {
+  if (skip == nullptr) return false;
+  for (int i = 0; i < skip->count; i++)
+    if ((skip->moves[i] & MOVEMASK) == (move & MOVEMASK)) return true;
+  return false;
+}
+
+void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
+              movelist_t *movelist, const rootskip_t *skip);
+
+// One iteration at RootDepth: the first window around the last score, then
+// wider windows on the failing side until the score falls inside.
+void AspirationPasses(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                      searchstats_t *searchstats, movelist_t *movelist, const rootskip_t *skip) {
+  int delta = search.AspirationWindow;
+  searchdata->RootState = 0;
+  if (search.UseAspiration && searchdata->RootDepth > 1) {
+    int score = searchdata->RootScore;
+    if (score > MATE_BOUND) {
+      searchdata->RootAlpha = score - 1;
+      searchdata->RootBeta = INF;
+    } else if (score < -MATE_BOUND) {
+      searchdata->RootAlpha = -INF;
+      searchdata->RootBeta = score + 1;
+    } else {
+      searchdata->RootAlpha = score - delta;
+      searchdata->RootBeta = score + delta;
+      delta = (delta * search.AspirationGrowth) >> 8;
+    }
+  } else {
+    searchdata->RootAlpha = -INF;
+    searchdata->RootBeta = INF;
+  }
+  for (;;) {
+    RootPass(board, searchparams, searchdata, searchstats, movelist, skip);
+    if (searchdata->RootScore >= searchdata->RootBeta) {
+      searchdata->RootState = 2;
+      searchdata->RootBeta = searchdata->RootScore + delta;
+      delta = (delta * search.AspirationGrowth) >> 8;
+    } else if (searchdata->RootScore <= searchdata->RootAlpha) {
+      searchdata->RootState = 1;
+      searchdata->RootAlpha = searchdata->RootScore - delta;
+      delta = (delta * search.AspirationGrowth) >> 8;
+    } else {
+      searchdata->RootState = 3;
+      return;
+    }
+    // A window that has grown past the infinite bounds is the full window.
+    if (searchdata->RootAlpha < -INF) searchdata->RootAlpha = -INF;
+    if (searchdata->RootBeta > INF) searchdata->RootBeta = INF;
+  }
+}
+
+// The best line while a later line is searched: the passes of the later
+// lines leave their results in searchstats, where this is put back.
+void SaveBest(multipv_t *multipv, const searchstats_t *searchstats) {
+  multipv->best_move = searchstats->RootPV;
+  multipv->best_score = searchstats->RootPVScore;
+  multipv->best_pv = searchstats->RootPVSeq;
+}
+
+void RestoreBest(const multipv_t *multipv, searchstats_t *searchstats) {
+  searchstats->RootPV = multipv->best_move;
+  searchstats->RootPVScore = multipv->best_score;
+  searchstats->RootPVSeq = multipv->best_pv;
+}
+
+void SortLines(rootline_t *lines, int count) {
+  // Insertion sort, stable: of two equal scores the line found first leads.
+  for (int i = 1; i < count; i++) {
+    rootline_t line = lines[i];
+    int j = i;
+    for (; j > 0 && lines[j - 1].score < line.score; j--) lines[j] = lines[j - 1];
+    lines[j] = line;
+  }
+}
+
+// The line's first move and those of the lines above it are searched first
+// in the next iteration, in the order of the lines.
+void OrderLines(movelist_t *movelist, const rootline_t *lines, int count) {
+  int largest = -INF;
+  for (int i = 0; i < movelist->gencnt; i++)
+    if (movelist->moves[i].score > largest) largest = movelist->moves[i].score;
+  for (int r = 0; r < count; r++)
+    for (int i = 0; i < movelist->gencnt; i++)
+      if ((movelist->moves[i].move & MOVEMASK) == (lines[r].move & MOVEMASK)) {
+        movelist->moves[i].score = largest + count - r;
+        break;
+      }
+}
+
+// One iteration of a search for several lines: each line is the best of the
+// moves that lead no line above it, with an exact score.
+void IterateLines(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
+                  movelist_t *movelist, multipv_t *multipv) {
+  int found[MULTIPV_MAX];
+  for (int k = 0; k < multipv->count; k++) {
+    multipv->current = k;
+    // The window of a line centres on that line's last score.
+    if (searchdata->RootDepth > 1) searchdata->RootScore = multipv->done[k].score;
+    if (k > 0) SaveBest(multipv, searchstats);
+    rootskip_t skip = {found, k};
+    AspirationPasses(board, searchparams, searchdata, searchstats, movelist, &skip);
+    rootline_t *line = &multipv->work[k];
+    line->move = searchstats->RootPV;
+    line->score = searchstats->RootPVScore;
+    line->depth = searchdata->RootDepth;
+    line->seldepth = searchdata->seldepth;
+    line->pv = searchstats->RootPVSeq;
+    found[k] = line->move;
+    multipv->worked = k + 1;
+    if (k > 0) RestoreBest(multipv, searchstats);
+  }
+  multipv->current = 0;
+  SortLines(multipv->work, multipv->count);
+  for (int k = 0; k < multipv->count; k++) multipv->done[k] = multipv->work[k];
+  multipv->worked = 0;
+  const rootline_t *best = &multipv->done[0];
+  searchstats->RootPV = best->move;
+  searchstats->RootPVScore = best->score;
+  searchstats->RootPVSeq = best->pv;
+  searchdata->RootScore = best->score;
+  OrderLines(movelist, multipv->done, multipv->count);
+  for (int k = 0; k < multipv->shown; k++)
+    ShowRootLine(board, searchparams, searchdata, searchstats, &multipv->done[k], LineNumber(multipv, k),
+                 SHOW_NEW_BEST);
+}
+
+double DrawUniform() { return static_cast<double>(rand()) / (static_cast<double>(RAND_MAX) + 1.0); }
+
+// A limited strength plays one of the lines of the last complete iteration,
+// chosen by StrengthPick; the best of them stays the answer as the search
+// left it (it may be newer than that iteration).
+void PickWeakerLine(searchstats_t *searchstats, multipv_t *multipv) {
+  int count = 0;
+  int scores[MULTIPV_MAX];
+  while (count < multipv->count && multipv->done[count].move != 0) {
+    scores[count] = multipv->done[count].score;
+    count++;
+  }
+  if (count < 2) return;
+  int pick = StrengthPick(scores, count, search.Elo, DrawUniform);
+  const rootline_t *line = &multipv->done[pick];
+  if (pick == 0 || (line->move & MOVEMASK) == (searchstats->RootPV & MOVEMASK)) return;
+  Log("Strength limit plays line %d, %d against %d\n", pick + 1, line->score, scores[0]);
+  searchstats->RootPV = line->move;
+  searchstats->RootPVScore = line->score;
+  searchstats->RootPVSeq = line->pv;
+}
+
 // The iteration loop of Iterate, steps 11.1 to 11.5; returns when a stopping
 // rule fires. An abandoned search leaves it by the non-local return instead.
 void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
-            movelist_t *movelist) {
+            movelist_t *movelist, multipv_t *multipv) {
   for (;;) {
     searchdata->RootDepth += 1;
-    int delta = search.AspirationWindow;
-    searchdata->RootState = 0;
-    if (search.UseAspiration && searchdata->RootDepth > 1) {
-      int score = searchdata->RootScore;
-      if (score > MATE_BOUND) {
-        searchdata->RootAlpha = score - 1;
-        searchdata->RootBeta = INFINITE_SCORE;
-      } else if (score < -MATE_BOUND) {
-        searchdata->RootAlpha = -INFINITE_SCORE;
-        searchdata->RootBeta = score + 1;
-      } else {
-        searchdata->RootAlpha = score - delta;
-        searchdata->RootBeta = score + delta;
-        delta = (delta * search.AspirationGrowth) >> 8;
-      }
-    } else {
-      searchdata->RootAlpha = -INFINITE_SCORE;
-      searchdata->RootBeta = INFINITE_SCORE;
-    }
-    for (;;) {
-      SearchRoot(board, searchparams, searchdata, searchstats, movelist);
-      if (searchdata->RootScore >= searchdata->RootBeta) {
-        searchdata->RootState = 2;
-        searchdata->RootBeta = searchdata->RootScore + delta;
-        delta = (delta * search.AspirationGrowth) >> 8;
-      } else if (searchdata->RootScore <= searchdata->RootAlpha) {
-        searchdata->RootState = 1;
-        searchdata->RootAlpha = searchdata->RootScore - delta;
-        delta = (delta * search.AspirationGrowth) >> 8;
-      } else {
-        searchdata->RootState = 3;
-        break;
-      }
-      // A window that has grown past the infinite bounds is the full window.
-      if (searchdata->RootAlpha < -INFINITE_SCORE) searchdata->RootAlpha = -INFINITE_SCORE;
-      if (searchdata->RootBeta > INFINITE_SCORE) searchdata->RootBeta = INFINITE_SCORE;
-    }
+    if (multipv->count > 1)
+      IterateLines(board, searchparams, searchdata, searchstats, movelist, multipv);
+    else
+      AspirationPasses(board, searchparams, searchdata, searchstats, movelist, nullptr);
 
     bool stop = false;
     if (searchdata->RootDepth > MAX_ITERATION_DEPTH - 1) {
@@ -113,8 +287,10 @@ void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchda
     }
     int score = searchdata->RootScore < 0 ? -searchdata->RootScore : searchdata->RootScore;
     // A mate found within the depth searched cannot be improved on.
-    if (search.UseMateDistancePruning && score + searchdata->RootDepth >= MATE) stop = true;
+    if (search.UseMateDistancePruning && score + searchdata->RootDepth >= 10000) stop = true;
     if (searchparams->SearchDepth != 0 && searchdata->RootDepth >= searchparams->SearchDepth) stop = true;
+    // The mate asked for is found: a mate in k moves scores MATE + 1 - 2k.
+    if (searchparams->mate > 0 && searchdata->RootScore >= MATE + 1 - 2 * searchparams->mate) stop = true;
     if (stop) return;
   }
 }
@@ -122,12 +298,14 @@ void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchda
 // Runs the iterations from a saved return point. Nothing here changes after
 // setjmp, so every value is intact when an abandoned search comes back.
 void RunIterations(board_t *board, const board_t *root, searchparams_t *searchparams, searchdata_t *searchdata,
-                   searchstats_t *searchstats, movelist_t *movelist) {
+                   searchstats_t *searchstats, movelist_t *movelist, multipv_t *multipv) {
   if (setjmp(searchdata->rootpointer) == 0) {
-    Deepen(board, searchparams, searchdata, searchstats, movelist);
+    Deepen(board, searchparams, searchdata, searchstats, movelist, multipv);
   } else {
     // The abandoned nodes left their moves on the board.
     BoardCopy(board, root);
+    // Stopped in a later line: the answer is still the best line.
+    if (multipv->current > 0) RestoreBest(multipv, searchstats);
   }
 }
 
@@ -151,9 +329,9 @@ void ScoreToUci(int score, char *out) {
   if (score >= -MATE_BOUND && score <= MATE_BOUND)
     snprintf(out, 20, "cp %d", score);
   else if (score > 0)
-    snprintf(out, 20, "mate %d", (MATE - 1 - score) / 2 + 1);
+    snprintf(out, 20, "mate %d", (9999 - score) / 2 + 1);
   else
-    snprintf(out, 20, "mate -%d", (MATE - 1 + score) / 2 + 1);
+    snprintf(out, 20, "mate -%d", (9999 + score) / 2 + 1);
 }
 
 void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *searchstats) {
@@ -181,6 +359,15 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   GTBResetStats(&GTB);
 #endif
 
+  // A limited strength holds back every search that picks a move to play
+  // (pondering too, which may become the move), not analysis.
+  const bool limited = search.LimitStrength && !(searchparams->infinite && !searchparams->ponder);
+  if (limited) {
+    uint64_t budget = StrengthNodes(search.Elo);
+    if (searchparams->nodes == 0 || searchparams->nodes > budget) searchparams->nodes = budget;
+    Log("Strength limited to Elo %d: %" PRIu64 " nodes\n", StrengthClampElo(search.Elo), budget);
+  }
+
   if (!searchparams->infinite) IterateSetTime(board, searchparams, &searchdata, searchstats);
 
   movelist_t movelist;
@@ -207,21 +394,50 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   searchstats->RootPVSeq.moves[0] = searchstats->RootPV;
   searchstats->RootPVSeq.gencnt = 1;
   searchdata.RootScore = searchstats->RootPVScore =
-      Evaluate(board, &searchdata, searchstats, &evaldata, -INFINITE_SCORE, INFINITE_SCORE);
+      Evaluate(board, &searchdata, searchstats, &evaldata, -INF, INF);
 
-  RunIterations(board, &root, searchparams, &searchdata, searchstats, &movelist);
+  // Several lines only where there are moves for them.
+  multipv_t multipv;
+  int wanted = search.MultiPV < 1 ? 1 : search.MultiPV > MULTIPV_MAX ? MULTIPV_MAX : search.MultiPV;
+  // A limited strength chooses among a few lines, but shows only those asked for.
+  multipv.count = limited && wanted < STRENGTH_LINES ? STRENGTH_LINES : wanted;
+  if (multipv.count > movelist.gencnt) multipv.count = movelist.gencnt;
+  multipv.shown = wanted < multipv.count ? wanted : multipv.count;
+  multipv.current = multipv.worked = 0;
+  if (multipv.count > 1) {
+    memset(multipv.done, 0, sizeof multipv.done);
+    memset(multipv.work, 0, sizeof multipv.work);
+  }
 
-  ShowLine(board, searchparams, &searchdata, searchstats, SHOW_FINAL);
+  RunIterations(board, &root, searchparams, &searchdata, searchstats, &movelist, &multipv);
+  if (limited && multipv.count > 1) PickWeakerLine(searchstats, &multipv);
+
+  if (multipv.count > 1)
+    ShowFinalLines(board, searchparams, &searchdata, searchstats, &multipv);
+  else
+    ShowLine(board, searchparams, &searchdata, searchstats, SHOW_FINAL);
   if (searchparams->infinite && searchparams->listen) WaitForEnd(searchparams, &searchdata, searchstats);
   searchstats->ElapsedTime = Elapsed(&searchdata);
 }
 
 void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
                 searchstats_t *searchstats, movelist_t *movelist) {
+  RootPass(board, searchparams, searchdata, searchstats, movelist, nullptr);
+}
+
+namespace {
+
+// SearchRoot leaving out the moves of skip. A pass for a later line of a
+// search for several lines prints nothing (the lines are printed together)
+// and leaves no trace in the table or the history: its score is not the
+// score of the position.
+void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
+              movelist_t *movelist, const rootskip_t *skip) {
   int alpha = searchdata->RootAlpha;
   int beta = searchdata->RootBeta;
   const int alpha_on_entry = alpha;
-  searchdata->RootScore = NO_SCORE;
+  const bool show = skip == nullptr;
+  searchdata->RootScore = NO_ROOT_SCORE;
   int depth = searchdata->RootDepth;
   searchstats->NodeCnt += 1;
   searchdata->seldepth = 0;
@@ -233,21 +449,25 @@ void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *sear
   }
 
   const int count = movelist->gencnt;
+  const int searched = count - (skip ? skip->count : 0);
+  int head = -1;  // the entry searched first
+  int number = 0;
   for (int i = 0; i < count; i++) {
     leaf *p = &movelist->moves[i];
     MoveListPickSel(movelist, p);
+    if (Skipped(skip, p->move)) continue;
     uint64_t before = Nodes(searchstats);
     if (searchparams->nodes != 0 && before >= searchparams->nodes) {
       Log("Node limit reached.\n");
       SearchAbandon(searchdata);
     }
+    number++;
     MoveToSAN(board, p->move, searchdata->RootMoveCurrent);
     MoveToLAN(board, p->move, searchdata->RootMoveCurrentLAN);
-    searchdata->RootMoves = count;
-    searchdata->RootMovesRemaining = count - i - 1;
+    searchdata->RootMoves = searched;
+    searchdata->RootMovesRemaining = searched - number;
     if (searchparams->protocol == 0) {
       searchstats->ElapsedTime = Elapsed(searchdata);
-      int number = searchdata->RootMoves - searchdata->RootMovesRemaining;
       if (searchstats->ElapsedTime >= 1.0f)
         Output("info currmove %s currmovenumber %d\n", searchdata->RootMoveCurrentLAN, number);
       else
@@ -261,7 +481,8 @@ void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *sear
     pv.gencnt = 0;
     int best_move = 0;
     int score;
-    if (i == 0) {
+    if (head < 0) {
+      head = i;
       score = -Search(board, searchparams, searchdata, searchstats, 1, static_cast<short>(depth - 1), -beta, -alpha,
                       NODE_PV, &best_move, 0, 1, &pv);
     } else {
@@ -280,9 +501,9 @@ void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *sear
         MoveSeqPrependMove(&searchstats->RootPVSeq, &pv, p->move);
         searchstats->RootPVScore = score;
         if (score < beta) {
-          ShowLine(board, searchparams, searchdata, searchstats, SHOW_NEW_BEST);
+          if (show) ShowLine(board, searchparams, searchdata, searchstats, SHOW_NEW_BEST);
         } else {
-          ShowLine(board, searchparams, searchdata, searchstats, SHOW_FAIL_HIGH);
+          if (show) ShowLine(board, searchparams, searchdata, searchstats, SHOW_FAIL_HIGH);
           break;
         }
       }
@@ -292,7 +513,7 @@ void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *sear
   }
 
   // The best move leads the next pass; the others follow by subtree size.
-  int largest = -INFINITE_SCORE;
+  int largest = -INF;
   for (int i = 0; i < count; i++)
     if (movelist->moves[i].score > largest) largest = movelist->moves[i].score;
   for (int i = 0; i < count; i++)
@@ -302,72 +523,130 @@ void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *sear
     }
 
   if (searchdata->RootScore <= alpha_on_entry) {
-    ShowLine(board, searchparams, searchdata, searchstats, SHOW_FAIL_LOW);
-    movelist->moves[0].score = searchdata->RootAlpha;
+    if (show) ShowLine(board, searchparams, searchdata, searchstats, SHOW_FAIL_LOW);
+    if (head >= 0) movelist->moves[head].score = searchdata->RootAlpha;
     return;
   }
+  if (!show) return;
   if (search.UseHistory) HistoryGood(searchdata->history, board, searchstats->RootPV, depth);
   if (search.SaveTT)
     TTablePut(&TTable, board, static_cast<uint8_t>(depth), 0, searchdata->RootAlpha, searchdata->RootBeta, 0,
               searchdata->RootScore, searchstats->RootPV);
 }
 
-void ShowLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
-              searchstats_t *searchstats, int c) {
-  if (searchparams->protocol == 0) {
-    ShowLineUci(board, searchparams, searchdata, searchstats, c);
-    return;
-  }
+void PrintXboardLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                     searchstats_t *searchstats, const lineview_t *line, int c) {
   if (!searchparams->post) return;
   searchstats->ElapsedTime = Elapsed(searchdata);
-  int score = c == SHOW_FINAL ? searchstats->RootPVScore : searchdata->RootScore;
+  int score = line->score;
   // A ponder search looks at the position with the opponent to move.
   if (searchparams->ponder) score = -score;
   char san[SAN_SIZE];
-  MoveToSAN(board, searchstats->RootPV, san);
-  char line[OUTPUT_MAX + 1];
-  int n = snprintf(line, sizeof line, "%d %d %d %" PRIu64 " ", searchdata->RootDepth, score,
+  MoveToSAN(board, line->move, san);
+  char text[OUTPUT_MAX + 1];
+  int n = snprintf(text, sizeof text, "%d %d %d %" PRIu64 " ", line->depth, score,
                    static_cast<int>(100.0f * searchstats->ElapsedTime), Nodes(searchstats));
   const char *open = searchparams->ponder ? " (" : " ";
   const char *close = searchparams->ponder ? ")" : "";
   if (c == SHOW_FAIL_LOW || c == SHOW_FAIL_HIGH) {
-    snprintf(line + n, sizeof line - n, "%s%s%s%s\n", open, san, c == SHOW_FAIL_LOW ? "?" : "!", close);
-    Output("%s", line);
+    snprintf(text + n, sizeof text - n, "%s%s%s%s\n", open, san, c == SHOW_FAIL_LOW ? "?" : "!", close);
+    Output("%s", text);
     return;
   }
   char pv[MOVESEQ_TEXT_SIZE];
-  MoveSeqToSAN(board, &searchstats->RootPVSeq, pv, sizeof pv);
+  MoveSeqToSAN(board, line->pv, pv, sizeof pv);
   const char *rest = strchr(pv, ' ');
-  snprintf(line + n, sizeof line - n, "%s%s%s%s\n", open, san, close, rest ? rest : "");
-  Output("%s", line);
+  snprintf(text + n, sizeof text - n, "%s%s%s%s\n", open, san, close, rest ? rest : "");
+  Output("%s", text);
 }
 
-void ShowLineUci(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
-                 searchstats_t *searchstats, int c) {
-  (void)searchparams;
+// index: the line's number among several lines, 0 for a search of one line
+// (whose lines carry no number).
+void PrintUciLine(board_t *board, searchdata_t *searchdata, searchstats_t *searchstats, const lineview_t *line,
+                  int index, int c) {
   uint64_t nodes = Nodes(searchstats);
   searchstats->ElapsedTime = Elapsed(searchdata);
   float elapsed = searchstats->ElapsedTime;
   // No measurable time yet: no rate to report.
   uint64_t nps = elapsed > 0 ? static_cast<uint64_t>(static_cast<double>(nodes) / elapsed) : 0;
-  int score = c == SHOW_FINAL ? searchstats->RootPVScore : searchdata->RootScore;
   char text[20];
-  ScoreToUci(score, text);
+  ScoreToUci(line->score, text);
   int time = static_cast<int>(1000.0f * elapsed);
+  char number[24] = "";
+  if (index > 0) snprintf(number, sizeof number, " multipv %d", index);
   if (c == SHOW_FAIL_LOW || c == SHOW_FAIL_HIGH) {
     char lan[LAN_SIZE];
-    MoveToLAN(board, searchstats->RootPVSeq.gencnt > 0 ? searchstats->RootPVSeq.moves[0] : searchstats->RootPV,
-              lan);
-    Output("info depth %d seldepth %d time %d nodes %" PRIu64 " nps %" PRIu64 " tbhits %" PRIu64
+    MoveToLAN(board, line->pv->gencnt > 0 ? line->pv->moves[0] : line->move, lan);
+    Output("info depth %d seldepth %d%s time %d nodes %" PRIu64 " nps %" PRIu64 " tbhits %" PRIu64
            " score %s %s pv %s\n",
-           searchdata->RootDepth, searchdata->seldepth, time, nodes, nps, TbHits(), text,
+           line->depth, line->seldepth, number, time, nodes, nps, TbHits(), text,
            c == SHOW_FAIL_LOW ? "upperbound" : "lowerbound", lan);
     return;
   }
   char pv[MOVESEQ_TEXT_SIZE];
-  MoveSeqToLAN(board, &searchstats->RootPVSeq, pv, sizeof pv);
-  Output("info depth %d seldepth %d time %d nodes %" PRIu64 " nps %" PRIu64 " tbhits %" PRIu64 " score %s pv %s\n",
-         searchdata->RootDepth, searchdata->seldepth, time, nodes, nps, TbHits(), text, pv);
+  MoveSeqToLAN(board, line->pv, pv, sizeof pv);
+  Output("info depth %d seldepth %d%s time %d nodes %" PRIu64 " nps %" PRIu64 " tbhits %" PRIu64
+         " score %s pv %s\n",
+         line->depth, line->seldepth, number, time, nodes, nps, TbHits(), text, pv);
+}
+
+void PrintLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
+               const lineview_t *line, int index, int c) {
+  if (searchparams->protocol == 0)
+    PrintUciLine(board, searchdata, searchstats, line, index, c);
+  else
+    PrintXboardLine(board, searchparams, searchdata, searchstats, line, c);
+}
+
+// The last lines of a search for several lines. The first is the answer, as
+// the search left it; below it the other lines, those of the unfinished
+// iteration before those of the last complete one, none twice.
+void ShowFinalLines(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                    searchstats_t *searchstats, multipv_t *multipv) {
+  lineview_t best = {searchstats->RootPV, searchstats->RootPVScore, searchdata->RootDepth, searchdata->seldepth,
+                     &searchstats->RootPVSeq};
+  // After a complete iteration the answer is its first line, shown as it was found.
+  const rootline_t *first = &multipv->done[0];
+  if (multipv->worked == 0 && first->depth == searchdata->RootDepth && first->move == best.move &&
+      first->score == best.score)
+    best = {first->move, first->score, first->depth, first->seldepth, &first->pv};
+  PrintLine(board, searchparams, searchdata, searchstats, &best, LineNumber(multipv, 0), SHOW_FINAL);
+  int shown[MULTIPV_MAX];
+  int n = 0;
+  shown[n++] = best.move;
+  SortLines(multipv->work + 1, multipv->worked > 1 ? multipv->worked - 1 : 0);
+  const rootline_t *candidates[2 * MULTIPV_MAX];
+  int m = 0;
+  for (int k = 1; k < multipv->worked; k++) candidates[m++] = &multipv->work[k];
+  for (int k = 0; k < multipv->count; k++) candidates[m++] = &multipv->done[k];
+  for (int k = 0; k < m && n < multipv->shown; k++) {
+    const rootline_t *line = candidates[k];
+    if (line->move == 0) continue;
+    bool twice = false;
+    for (int j = 0; j < n; j++) twice = twice || (shown[j] & MOVEMASK) == (line->move & MOVEMASK);
+    if (twice) continue;
+    ShowRootLine(board, searchparams, searchdata, searchstats, line, LineNumber(multipv, n), SHOW_FINAL);
+    shown[n++] = line->move;
+  }
+}
+
+}  // namespace
+
+void ShowLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+              searchstats_t *searchstats, int c) {
+  int score = c == SHOW_FINAL ? searchstats->RootPVScore : searchdata->RootScore;
+  const lineview_t line = {searchstats->RootPV, score, searchdata->RootDepth, searchdata->seldepth,
+                           &searchstats->RootPVSeq};
+  PrintLine(board, searchparams, searchdata, searchstats, &line, 0, c);
+}
+
+void ShowLineUci(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                 searchstats_t *searchstats, int c) {
+  (void)searchparams;
+  int score = c == SHOW_FINAL ? searchstats->RootPVScore : searchdata->RootScore;
+  const lineview_t line = {searchstats->RootPV, score, searchdata->RootDepth, searchdata->seldepth,
+                           &searchstats->RootPVSeq};
+  PrintUciLine(board, searchdata, searchstats, &line, 0, c);
 }
 
 void ShowBestMove(board_t *board, searchstats_t *searchstats) {

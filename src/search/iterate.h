@@ -11,6 +11,8 @@ struct searchdata_t;
 
 // Deepest iteration the driver starts.
 inline constexpr int MAX_ITERATION_DEPTH = 150;
+// Most lines a search reports at once ("MultiPV").
+inline constexpr int MULTIPV_MAX = 64;
 
 // Searches board (unchanged on return) under the limits of searchparams; the
 // best move, its score and line are left in searchstats. RootPV is 0 when the

@@ -8,7 +8,6 @@
 #include "board/notation.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
-#include "eval/score.h"
 #include "eval/swap.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"

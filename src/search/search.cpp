@@ -11,13 +11,13 @@
 #include "eval/eval.h"
 #include "eval/evaldata.h"
 #include "eval/material.h"
-#include "eval/score.h"
 #include "eval/swap.h"
 #include "search/history.h"
 #include "search/quiesce.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/sort.h"
+#include "search/strength.h"
 #include "search/ttable.h"
 #include "shell/log.h"
 #include "shell/option.h"
@@ -62,6 +62,7 @@ inline int PreviousMove(const searchdata_t *searchdata, int ply) {
   return ply > 0 ? searchdata->moveseq.moves[ply - 1] : 0;
 }
 
+inline bool IsMateScore(int score) { return std::abs(score) > MATE_BOUND; }
 
 // One line of the tree dump for a node that returns.
 [[gnu::cold, gnu::noinline]] void DumpNode(const board_t *board, const searchdata_t *searchdata, int dump_id,
@@ -136,6 +137,10 @@ void SearchInit(option_list_t *options) {
   s.T3 = GetInt(options, "T3", 0);
   s.T4 = GetInt(options, "T4", 0);
   s.T5 = GetInt(options, "T5", 0);
+  s.MultiPV = GetInt(options, "MultiPV", 1);
+  s.MoveOverhead = GetInt(options, "Move Overhead", MOVE_OVERHEAD_MS);
+  s.LimitStrength = GetBool(options, "UCI_LimitStrength", 0);
+  s.Elo = GetInt(options, "UCI_Elo", ELO_DEFAULT);
 
   for (int kind = 0; kind < 2; kind++)
     for (int d = 0; d < 64; d++)

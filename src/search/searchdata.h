@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "board/moveseq.h"
-#include "eval/score.h"
 #include "shell/timer.h"
 
 struct board_t;
@@ -17,6 +16,12 @@ struct option_list_t;
 
 // Plies a search path can hold.
 inline constexpr int MAXPLYDEPTH = 250;
+
+// Scores: a side mated at ply p scores -MATE + p; beyond MATE_BOUND a score
+// announces a mate; INFINITE_SCORE and -INFINITE_SCORE are the open bounds.
+inline constexpr int MATE = 10000;
+inline constexpr int MATE_BOUND = 9744;
+inline constexpr int INFINITE_SCORE = 99999;
 
 // Node types: a PV node has a full window, an ALL node is expected to fail
 // low, a CUT node to fail high.
@@ -88,6 +93,10 @@ struct search_t {
   int SafetyDelta;
   int SeePruneDepth;
   int T1, T2, T3, T4, T5;
+  int MultiPV;          // lines the root search reports, best first
+  int MoveOverhead;     // milliseconds kept back on every move for lag
+  int LimitStrength;    // play below full strength, at about Elo
+  int Elo;
 };
 
 extern search_t search;

@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <csetjmp>
 
-#include "eval/score.h"
 #include "search/searchdata.h"
 #include "search/searchinput.h"
 #include "search/searchstats.h"
@@ -25,6 +24,11 @@ float Elapsed(const searchdata_t *searchdata) { return static_cast<float>(TimerE
 bool ReSearching(const searchdata_t *searchdata) { return searchdata->RootState == 1 || searchdata->RootState == 2; }
 
 }  // namespace
+
+float MoveOverheadSeconds() {
+  int ms = search.MoveOverhead > 0 ? search.MoveOverhead : 0;
+  return static_cast<float>(ms) / 1000.0f;
+}
 
 void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol) {
   board_t board;
@@ -47,6 +51,7 @@ void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol) {
   if (protocol->TCMove != 0 && searchparams->movestogo < 1) searchparams->movestogo = 1;
   MoveListInit(&searchparams->movelist);
   searchparams->listen = 1;
+  searchparams->mate = 0;
 }
 
 void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, const ucigo_t *go,
@@ -73,12 +78,13 @@ void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, co
   else
     MoveListInit(&searchparams->movelist);
   searchparams->listen = 1;
+  searchparams->mate = go->mate > 0 ? go->mate : 0;
 }
 
 void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
                     searchstats_t *searchstats) {
   searchstats->ElapsedTime = Elapsed(searchdata);
-  bool limited = searchparams->SearchDepth > 0 || searchparams->nodes != 0;
+  bool limited = searchparams->SearchDepth > 0 || searchparams->nodes != 0 || searchparams->mate > 0;
   // A depth or node limit still answers to the clock when there is one.
   if (limited && searchparams->ST == 0 && searchparams->timelimit <= 0) {
     searchparams->ST = UNLIMITED_ST;
@@ -86,6 +92,10 @@ void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *
   } else if (searchparams->ST != 0) {
     double st = searchparams->ST;
     double t = st > 5 ? st - 0.5 : st * 0.9;
+    // The margin of a fixed time already leaves room for the usual lag; a
+    // longer overhead comes off the time as well.
+    double extra = (static_cast<double>(search.MoveOverhead) - MOVE_OVERHEAD_MS) / 1000.0;
+    if (extra > 0) t = t > extra ? t - extra : 0.0;
     searchparams->SearchTime = searchparams->maxtime = static_cast<float>(t);
   } else {
     int moves = searchparams->movestogo;
@@ -116,8 +126,8 @@ void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *
     }
     searchparams->maxtime = static_cast<float>(search.PanickTimeFactor) * searchparams->SearchTime;
     // The clock runs on while the move travels to the GUI: never plan to
-    // use the last few hundredths of a second.
-    float usable = timelimit - MOVE_OVERHEAD;
+    // use the time kept back for that.
+    float usable = timelimit - MoveOverheadSeconds();
     if (usable < 0) usable = 0;
     if (searchparams->maxtime > usable * search.FinalCutoff) {
       searchparams->maxtime = usable * search.FinalCutoff;
@@ -142,7 +152,7 @@ void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, sea
     SearchAbandon(searchdata);
   }
   if (elapsed >= searchparams->SearchTime * 4.0f / 3.0f &&
-      (searchdata->RootScore == NO_SCORE || searchdata->RootScore > searchdata->RootAlpha)) {
+      (searchdata->RootScore == -100000 || searchdata->RootScore > searchdata->RootAlpha)) {
     Log("Soft timeout 2.\n");
     SearchAbandon(searchdata);
   }

@@ -32,11 +32,16 @@ struct searchparams_t {
   float timelimit;      // time left on the mover's clock, seconds
   movelist_t movelist;  // root moves to restrict the search to (empty: all)
   int listen;           // poll the input during the search
+  int mate;             // stop at a mate in at most this many moves (0 for none)
 };
 
-// Seconds kept back from every clock for the process and the GUI: the time
-// between the GUI's clock reading and our move reaching it.
-inline constexpr float MOVE_OVERHEAD = 0.05f;
+// Milliseconds kept back on every move for the process and the GUI (the
+// time between the GUI's clock reading and our move reaching it), unless
+// the option "Move Overhead" says otherwise.
+inline constexpr int MOVE_OVERHEAD_MS = 50;
+
+// The seconds "Move Overhead" keeps back on every move.
+float MoveOverheadSeconds();
 
 // From the xboard/console game state.
 void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol);
@@ -51,6 +56,7 @@ struct ucigo_t {
   int movetime;
   int movestogo;
   int infinite;
+  int mate;
 };
 // From a parsed UCI "go" for the side to move of board; movelist restricts
 // the root moves ("searchmoves"), null or empty for all.
@@ -70,6 +76,7 @@ void SearchParamsCreateUci(searchparams_t *searchparams, Uci *uci, option_list_t
   go.movetime = uci->movetime;
   go.movestogo = uci->movestogo;
   go.infinite = uci->infinite;
+  go.mate = uci->mate;
   SearchParamsCreateGo(searchparams, &uci->board, &go, &uci->movelist, option);
 }
 

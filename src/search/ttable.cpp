@@ -9,7 +9,6 @@
 
 #include "board/board.h"
 #include "board/notation.h"
-#include "eval/score.h"
 #include "shell/log.h"
 #include "shell/util.h"
 
@@ -18,6 +17,7 @@ ttable_t TTable;
 namespace {
 
 // Scores beyond this are mates; the ply (8 bits) fits between it and MATE.
+constexpr int MATE_BOUND = 9744;
 // Fewest slots a table gets (before the cluster overhang).
 constexpr uint32_t MIN_SLOTS = 2048;
 

@@ -82,6 +82,11 @@ constexpr default_option_t DefaultOptions[] = {
     {"T3", "spin", "-1000000", "1000000", "0", NONE},
     {"T4", "spin", "-1000000", "1000000", "0", NONE},
     {"T5", "spin", "-1000000", "1000000", "0", NONE},
+    {"MultiPV", "spin", "1", "64", "1", BOTH},
+    {"Move Overhead", "spin", "0", "5000", "50", BOTH},
+    {"UCI_LimitStrength", "check", "0", "0", "0", BOTH},
+    {"UCI_Elo", "spin", "1000", "2400", "1500", BOTH},
+    {"UCI_AnalyseMode", "check", "0", "0", "0", BOTH},
 };
 
 int IsTrue(const char *value) {

@@ -18,6 +18,9 @@ AWKWARD = {
     "OwnBook": "false",
     "T2": "-1000000",
     "DumpFile": "dump;log",
+    # A name with a blank in it.
+    "Move Overhead": "250",
+    "MultiPV": "3",
 }
 
 
@@ -61,8 +64,8 @@ def main():
         if p.returncode != 0:
             errors.append(f"second run exit code {p.returncode}: {p.stdout[-300:]!r}")
         one, two = entries(os.path.join(tmp, "first.ini")), entries(os.path.join(tmp, "second.ini"))
-        if len(one) != 54:
-            errors.append(f"{len(one)} entries saved, expected every stored option (54)")
+        if len(one) != 59:
+            errors.append(f"{len(one)} entries saved, expected every stored option (59)")
         for k in ("ClearHash", "Save"):
             if k in one:
                 errors.append(f"button {k} was saved")
@@ -71,6 +74,9 @@ def main():
                 continue
             if one.get(k) != two.get(k):
                 errors.append(f"{k}: saved {one.get(k)!r}, read back and saved as {two.get(k)!r}")
+        for k, v in (("Move Overhead", "250"), ("MultiPV", "3")):
+            if two.get(k) != v:
+                errors.append(f"{k} read back as {two.get(k)!r}, not {v!r}")
         if one.get("GaviotaTbPath") != '"/tb/one;/tb/two #three"':
             errors.append(f"GaviotaTbPath written as {one.get('GaviotaTbPath')!r}")
     finally:

@@ -79,9 +79,9 @@ TEST_F(SearchParamsTest, AllocatesTheClockByTheFormulasWithTheDefaults) {
       {"depth under a clock", 300, 0, 0, 0, 20, 0, 0, 300.0f / 52, 4 * 300.0f / 52},
       {"nodes under a clock", 300, 0, 0, 0, 0, 0, 1000000, 300.0f / 52, 4 * 300.0f / 52},
       // Fewer seconds left than the reserve of increments: timelimit / (moves + 7) + inc.
-      {"increment larger than the clock", 60, 30, 0, 3, 0, 0, 0, 36.0f, (60 - MOVE_OVERHEAD) * 0.7f},
-      {"a few hundred ms with an increment", 0.3f, 2, 0, 0, 0, 0, 0, (0.3f - MOVE_OVERHEAD) * 0.7f,
-       (0.3f - MOVE_OVERHEAD) * 0.7f},
+      {"increment larger than the clock", 60, 30, 0, 3, 0, 0, 0, 36.0f, (60 - MoveOverheadSeconds()) * 0.7f},
+      {"a few hundred ms with an increment", 0.3f, 2, 0, 0, 0, 0, 0, (0.3f - MoveOverheadSeconds()) * 0.7f,
+       (0.3f - MoveOverheadSeconds()) * 0.7f},
       {"a few hundred ms", 0.3f, 0, 0, 0, 0, 0, 0, 0.3f / 52, 4 * 0.3f / 52},
       {"flag fallen", 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"negative clock", -2, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -120,7 +120,7 @@ TEST_F(SearchParamsTest, NeverPlansPastTheClockAndNeverPlansNothing) {
           EXPECT_GT(sp_.SearchTime, 0.0f);
           EXPECT_LE(sp_.SearchTime, sp_.maxtime);
           // The hard limit and the process overhead fit inside the clock.
-          EXPECT_LE(sp_.maxtime + MOVE_OVERHEAD, clock);
+          EXPECT_LE(sp_.maxtime + MoveOverheadSeconds(), clock);
         }
 }
 
@@ -206,7 +206,7 @@ TEST_F(SearchParamsTest, UciGoTakesTheMoversClockInSeconds) {
 // The fields the UCI command record carries for "go".
 struct FakeUci {
   board_t board;
-  int wtime, winc, btime, binc, ponder, depth, nodes, movetime, movestogo, infinite;
+  int wtime, winc, btime, binc, ponder, depth, nodes, movetime, movestogo, infinite, mate;
   movelist_t movelist;
 };
 
@@ -227,7 +227,7 @@ TEST_F(SearchParamsTest, UciRecordGoesThroughTheGoFields) {
   // "go depth 20 wtime 500": the depth does not lift the clock.
   sp_.infinite = 0;
   IterateSetTime(&board_, &sp_, &sd_, &ss_);
-  EXPECT_LT(sp_.maxtime, 0.5f - MOVE_OVERHEAD);
+  EXPECT_LT(sp_.maxtime, 0.5f - MoveOverheadSeconds());
 }
 
 TEST_F(SearchParamsTest, GameStateGivesMovesToTheNextControl) {

@@ -13,9 +13,12 @@
 using OptionTest = ShellTest;
 
 TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
-  ASSERT_EQ(Option.option_nb, 56);
+  ASSERT_EQ(Option.option_nb, 61);
   EXPECT_STREQ(Option.options[0].name, "Ponder");
   EXPECT_STREQ(Option.options[55].name, "T5");
+  // The options GUIs expect beyond those come last, offered to both dialects.
+  EXPECT_STREQ(Option.options[56].name, "MultiPV");
+  EXPECT_STREQ(Option.options[60].name, "UCI_AnalyseMode");
   struct {
     const char *name, *type, *min, *max, *def;
     int mode;
@@ -29,6 +32,11 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
       {"Save", "save", "0", "0", "0", OPTION_XBOARD},
       {"T3", "spin", "-1000000", "1000000", "0", 0},
       {"SEDepth", "spin", "0", "100", " 7", OPTION_XBOARD | OPTION_UCI},
+      {"MultiPV", "spin", "1", "64", "1", OPTION_XBOARD | OPTION_UCI},
+      {"Move Overhead", "spin", "0", "5000", "50", OPTION_XBOARD | OPTION_UCI},
+      {"UCI_LimitStrength", "check", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
+      {"UCI_Elo", "spin", "1000", "2400", "1500", OPTION_XBOARD | OPTION_UCI},
+      {"UCI_AnalyseMode", "check", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
   };
   for (const auto &r : rows) {
     option_t *o = OptionFind(&Option, r.name);
@@ -44,7 +52,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
   OptionStartIter(&Option);
   int n = 0;
   while (option_t *o = OptionNext(&Option)) EXPECT_EQ(o, &Option.options[n++]);
-  EXPECT_EQ(n, 56);
+  EXPECT_EQ(n, 61);
   EXPECT_EQ(OptionNext(&Option), nullptr);
 }
 
@@ -114,7 +122,7 @@ TEST_F(OptionTest, RegistryOverflowEndsTheProgram) {
   o.default_ = const_cast<char *>("64");
   o.mode = OPTION_XBOARD;
   OptionInsert(&Option, &o);
-  EXPECT_EQ(Option.option_nb, 56);
+  EXPECT_EQ(Option.option_nb, 61);
   EXPECT_STREQ(OptionGetDefault(&Option, "Hash"), "64");
   EXPECT_STREQ(OptionGet(&Option, "Hash"), "48");
 }
