@@ -25,12 +25,12 @@ void ETableSetSize(etable_t *etable, int size) {
   const uint32_t slots = std::bit_floor(static_cast<uint32_t>(size < kMinSlots ? kMinSlots : size));
   etable->EHashMask = slots - 1;
   etable->Size = slots;
-  etable->Slot = static_cast<etable_slot_t *>(malloc(static_cast<size_t>(slots) * sizeof(etable_slot_t)));
+  // Zeroed by the operating system, page by page as the search first touches them.
+  etable->Slot = static_cast<etable_slot_t *>(calloc(slots, sizeof(etable_slot_t)));
   if (etable->Slot == nullptr) {
     OutputConsole("Not enough memory for eval cache, goodbye.\n");
     exit(1);
   }
-  ETableZero(etable);
   const uint64_t bytes = static_cast<uint64_t>(slots) * sizeof(etable_slot_t);
   OutputConsole("Eval cache table: Entries=%" PRIu32 "K Size=%" PRIu64 "K\n", slots / 1024, bytes / 1024);
 }

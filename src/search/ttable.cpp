@@ -1,5 +1,6 @@
 #include "search/ttable.h"
 
+#include <atomic>
 #include <bit>
 #include <cinttypes>
 #include <cstddef>
@@ -33,6 +34,13 @@ inline uint32_t ReplaceQuality(const ttable_t *ttable, const ttable_slot_t *slot
   return age_gap * 65536u + (255u - slot->depth) * 16u + (31u - slot->flag);
 }
 
+// Stores go through here: the flag lets TTableZero skip a table never written. It is read
+// first so that, once set, stores of every thread only read its cache line.
+inline void MarkWritten(ttable_t *ttable) {
+  std::atomic_ref<uint8_t> written(ttable->Written);
+  if (!written.load(std::memory_order_relaxed)) written.store(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void TTableInit(ttable_t *ttable) { std::memset(static_cast<void *>(ttable), 0, sizeof *ttable); }
@@ -47,7 +55,7 @@ int TTableSetSize(ttable_t *ttable, unsigned int size) {
   uint64_t bytes = static_cast<uint64_t>(slots) * sizeof(ttable_slot_t);
   ttable_slot_t *fresh = nullptr;
   if (bytes <= SIZE_MAX && bytes <= static_cast<uint64_t>(PTRDIFF_MAX))
-    fresh = static_cast<ttable_slot_t *>(std::malloc(static_cast<size_t>(bytes)));
+    fresh = static_cast<ttable_slot_t *>(std::calloc(static_cast<size_t>(bytes), 1));
   if (fresh == nullptr) {
     OutputConsole("Not enough memory for transposition table,\n");
     // Without an old table the search has nothing to work with.
@@ -60,7 +68,6 @@ int TTableSetSize(ttable_t *ttable, unsigned int size) {
   ttable->Size = slots;
   OutputConsole("Transposition table:  Entries=%" PRIu32 "K Size=%" PRIu64 "K\n", slots / 1024,
                 bytes / 1024);
-  TTableZero(ttable);
   return 1;
 }
 
@@ -76,9 +83,9 @@ unsigned int TTableGetSizeMb(const ttable_t *ttable) {
 }
 
 void TTableZero(ttable_t *ttable) {
-  if (ttable->Slot != nullptr)
-    std::memset(static_cast<void *>(ttable->Slot), 0,
-                static_cast<size_t>(ttable->Size) * sizeof(ttable_slot_t));
+  if (ttable->Slot == nullptr || !ttable->Written) return;
+  std::memset(static_cast<void *>(ttable->Slot), 0, static_cast<size_t>(ttable->Size) * sizeof(ttable_slot_t));
+  ttable->Written = 0;
 }
 
 void TTableClear(ttable_t *ttable) {
@@ -118,6 +125,7 @@ void TTablePut(ttable_t *ttable, const board_t *board, uint8_t depth, uint8_t pl
     }
   }
 
+  MarkWritten(ttable);
   if (target->key != key && target->flag != 0 && target->age == ttable->Age)
     ttable->CollHashCnt++;
   ttable->TotalPutHashCnt++;
@@ -191,6 +199,7 @@ void TTableRefresh(ttable_t *ttable, const board_t *board) {
 void TTablePerftPut(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t perft) {
   if (ttable->Slot == nullptr) return;
   ttable_slot_t *slot = ClusterOf(ttable, board);
+  MarkWritten(ttable);
   // The count is spread over move, score and age; flag stays as zeroing left
   // it, so the search never ends a node on a perft entry.
   slot->key = board->HashKey;

@@ -43,6 +43,7 @@ struct ttable_t {
   uint32_t Mask;             // a power of two minus one
   ttable_slot_t *Slot;       // Size slots, owned
   uint16_t Age;              // search generation, wraps modulo 65536
+  uint8_t Written;           // nonzero once a slot was stored since the table was last empty
 };
 
 extern ttable_t TTable;
@@ -50,7 +51,8 @@ extern ttable_t TTable;
 // Every field zero, no slots.
 void TTableInit(ttable_t *ttable);
 // Resizes to the largest power of two not above max(size, 2048) plus
-// ClusterSize slots; all entries are lost. The new slots are allocated before
+// ClusterSize slots; all entries are lost. The slots come zeroed from the
+// operating system, which maps their pages only when they are first touched. The new slots are allocated before
 // the old ones are freed: when that fails, a table that already had slots
 // keeps them (message, return 0), while a table without slots (start-up)
 // ends the program with exit code 1. Returns 1 on success.
@@ -59,7 +61,8 @@ int TTableSetSize(ttable_t *ttable, unsigned int size);
 int TTableSetSizeMb(ttable_t *ttable, unsigned int size);
 // Memory of the slots in MiB, truncated.
 unsigned int TTableGetSizeMb(const ttable_t *ttable);
-// Empties every slot; sizes, counters and Age stay.
+// Empties every slot; sizes, counters and Age stay. A table nothing was stored in since it
+// was allocated or last emptied is left alone: its pages may not even exist yet.
 void TTableZero(ttable_t *ttable);
 // Frees the slots and zeroes every field.
 void TTableClear(ttable_t *ttable);

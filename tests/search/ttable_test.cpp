@@ -487,6 +487,30 @@ TEST_F(TTableTest, StatisticsLine) {
   EXPECT_EQ(line(), "");
 }
 
+TEST_F(TTableTest, ZeroEmptiesWhatSearchesAndPerftStoredEachTime) {
+  board_t a = Pos(40, 1), b = Pos(80, 2);
+  uint8_t depth, flag;
+  int score, move;
+  uint64_t n = 0;
+  // A fresh table is empty without being cleared, and stays so when zeroed.
+  EXPECT_EQ(TTableGet(&tt_, &a, 0, &depth, &flag, &score, &move), 0);
+  TTableZero(&tt_);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    // Each kind of store alone must make the next zeroing clear the table.
+    Store(a, 4, EXACTSCORE, 5, 0x77);
+    ASSERT_EQ(TTableGet(&tt_, &a, 0, &depth, &flag, &score, &move), 1);
+    TTableZero(&tt_);
+    EXPECT_EQ(TTableGet(&tt_, &a, 0, &depth, &flag, &score, &move), 0);
+    EXPECT_EQ(SlotAt(40, 0).key, 0u);
+    TTablePerftPut(&tt_, &b, 3, 8902);
+    ASSERT_EQ(TTablePerftGet(&tt_, &b, 3, &n), 1);
+    TTableZero(&tt_);
+    EXPECT_EQ(TTablePerftGet(&tt_, &b, 3, &n), 0);
+    EXPECT_EQ(SlotAt(80, 0).key, 0u);
+  }
+}
+
 TEST(TTableNoSlots, OperationsOnAnUnsizedTableAreHarmless) {
   ttable_t tt;
   TTableInit(&tt);
