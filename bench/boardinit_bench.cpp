@@ -17,6 +17,7 @@ void BM_BitBoardInit(benchmark::State &state) {
 }
 BENCHMARK(BM_BitBoardInit)->Unit(benchmark::kMillisecond);
 
+// Filling the attack tables at run time, as the build-time generator does.
 void BM_MagicPieceInit(benchmark::State &state) {
   BitBoardInit();
   for (auto _ : state) {
@@ -28,13 +29,12 @@ void BM_MagicPieceInit(benchmark::State &state) {
 }
 BENCHMARK(BM_MagicPieceInit)->Unit(benchmark::kMillisecond);
 
-// All table set-up of the board done at start-up, in start-up order (MagicInit
-// is MagicPieceInit for both kinds plus one console line).
+// All table set-up of the board done at start-up, in start-up order (the attack
+// tables are built with the program; MagicInit only prints).
 void BM_BoardTablesInit(benchmark::State &state) {
   for (auto _ : state) {
     BitBoardInit();
-    MagicPieceInit(bishop);
-    MagicPieceInit(rook);
+    MagicInit();
     benchmark::DoNotOptimize(MagicBishopTable[0][0]);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "eval/eval.h"
 #include "eval/material.h"
+#include "eval/materialfill.h"
 #include "eval/pst.h"
 
 namespace {
@@ -24,15 +25,17 @@ void BM_PSTInit(benchmark::State &state) {
 }
 BENCHMARK(BM_PSTInit);
 
-void BM_MaterialInit(benchmark::State &state) {
-  EvalInit(nullptr);
+// What computing the table costs (done at build time; start-up only sets the deltas).
+void BM_MaterialFill(benchmark::State &state) {
+  static material_slot_t table[MATERIAL_TABLE_SIZE];
+  const material_weights_t weights = {{0, 100, 350, 350, 550, 1100, 0, 0}, 2, 4};
   for (auto _ : state) {
-    MaterialInit();
-    benchmark::DoNotOptimize(Material);
+    MaterialFill(weights, table);
+    benchmark::DoNotOptimize(table);
   }
   state.SetItemsProcessed(state.iterations() * MATERIAL_TABLE_SIZE);
 }
-BENCHMARK(BM_MaterialInit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaterialFill)->Unit(benchmark::kMillisecond);
 
 // The whole evaluation part of start-up, in start-up order.
 void BM_EvalTablesStartup(benchmark::State &state) {

@@ -14,19 +14,11 @@
 
 struct board_t;
 
-// Relevant occupancy masks: the empty-board attack set without the last square of each ray.
-extern const BitBoard RMask[64];
-extern const BitBoard BMask[64];
-// Number of squares in RMask[s] / BMask[s].
-extern const int RBits[64];
-extern const int BBits[64];
-// Multipliers of the two index forms.
-extern const uint64_t RMagic64[64];
-extern const uint64_t BMagic64[64];
-extern const uint64_t RMagic32[64];
-extern const uint64_t BMagic32[64];
+// Relevant occupancy masks (RMask, BMask), their sizes (RBits, BBits) and the multipliers
+// of both index forms (RMagic64, BMagic64, RMagic32, BMagic32).
+#include "board/magicdata.h"
 
-// Square s uses the first 2^RBits[s] (2^BBits[s]) entries of its row.
+// Square s uses the first 2^RBits[s] (2^BBits[s]) entries of its row; the rest are empty.
 extern BitBoard MagicRookTable[64][4096];
 extern BitBoard MagicBishopTable[64][512];
 
@@ -78,10 +70,11 @@ BitBoard MagicBishopAttack_(const board_t *board, int sq);
 BitBoard MagicRookAttack_(const board_t *board, int sq);
 BitBoard MagicQueenAttack_(const board_t *board, int sq);
 
-// Fills both tables with the build's index form. Prints the start-up message
-// (console runs only); ends the program on a collision. Needs BitBoardInit.
+// Prints the start-up message (console runs only). The tables themselves are built with
+// the program, for the build's index form.
 void MagicInit();
-// Fills MagicBishopTable (kind bishop) or MagicRookTable (kind rook).
+// Fills MagicBishopTable (kind bishop) or MagicRookTable (kind rook) again at run time,
+// with the same contents; ends the program on a collision. Needs BitBoardInit.
 void MagicPieceInit(int kind);
 
 // Reference attack set of a sliding kind on sq by ray scanning; empty for other kinds.

@@ -58,14 +58,16 @@ inline constexpr int MaterialLimit[8] = {0, 8, 2, 2, 2, 1, 0, 0};
 // inside it.
 inline constexpr int MATERIAL_TABLE_SIZE = 2 * MATERIAL_SIZE;
 
-extern material_slot_t Material[MATERIAL_TABLE_SIZE];
+// Built with the program for the default weights (see MaterialInit).
+extern const material_slot_t Material[MATERIAL_TABLE_SIZE];
 
 // MaterialDelta[colour][piece]: the weight of one piece in the index (0 for
 // empty, king and bpawn).
 extern int MaterialDelta[2][8];
 
-// Fills MaterialDelta and every entry of Material (both blocks). Needs the
-// piece values and trade-down weights of evals (EvalInit first).
+// Fills MaterialDelta. The entries of Material need no set-up: they are computed
+// when the program is built, from the default piece values and trade-down weights
+// (which EvalInit always restores).
 void MaterialInit();
 
 // The index of the counts material[colour][piece] (pawn ... queen; other

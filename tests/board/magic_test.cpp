@@ -20,11 +20,8 @@ BitBoard Sq(int sq) { return BitBoard{1} << (63 - sq); }
 
 class MagicTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    BitBoardInit();
-    MagicPieceInit(bishop);
-    MagicPieceInit(rook);
-  }
+  // The attack tables come with the program; only the reference needs the square sets.
+  static void SetUpTestSuite() { BitBoardInit(); }
 
   // Random occupancies of every density, always including some pieces on the
   // slider's own lines.
@@ -122,6 +119,22 @@ TEST_F(MagicTest, BuildTablesMatchTheReferenceForRandomOccupancies) {
       ASSERT_EQ(MagicQueenAttack(sq, occ), MagicAttack(sq, queen, occ)) << algbr[sq] << std::hex << " " << occ;
     }
   }
+}
+
+TEST_F(MagicTest, BuiltInTablesAreTheRunTimeFillEntryForEntry) {
+  const uint64_t *rook_magic = MagicBuildForm == MAGIC_FORM32 ? RMagic32 : RMagic64;
+  const uint64_t *bishop_magic = MagicBuildForm == MAGIC_FORM32 ? BMagic32 : BMagic64;
+  std::vector<BitBoard> rook_table(64 * 4096), bishop_table(64 * 512);
+  ASSERT_EQ(MagicTableFill(rook, MagicBuildForm, rook_magic, rook_table.data(), 4096), -1);
+  ASSERT_EQ(MagicTableFill(bishop, MagicBuildForm, bishop_magic, bishop_table.data(), 512), -1);
+  // Unused entries beyond a row's 2^bits are empty in both.
+  EXPECT_EQ(std::memcmp(rook_table.data(), MagicRookTable, sizeof MagicRookTable), 0);
+  EXPECT_EQ(std::memcmp(bishop_table.data(), MagicBishopTable, sizeof MagicBishopTable), 0);
+  // Filling again at run time changes nothing.
+  MagicPieceInit(rook);
+  MagicPieceInit(bishop);
+  EXPECT_EQ(std::memcmp(rook_table.data(), MagicRookTable, sizeof MagicRookTable), 0);
+  EXPECT_EQ(std::memcmp(bishop_table.data(), MagicBishopTable, sizeof MagicBishopTable), 0);
 }
 
 // Both index forms are filled into scratch tables and checked, whichever form

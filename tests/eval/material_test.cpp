@@ -1,6 +1,9 @@
 #include "eval/material.h"
+#include "eval/materialfill.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <cstring>
 #include <random>
@@ -41,6 +44,25 @@ class MaterialTable : public ::testing::Test {
     MaterialInit();
   }
 };
+
+TEST_F(MaterialTable, BuiltInTableIsTheFillFromTheEvaluationWeights) {
+  material_weights_t w{};
+  w.value[pawn] = evals.ValueP;
+  w.value[knight] = evals.ValueN;
+  w.value[bishop] = evals.ValueB;
+  w.value[rook] = evals.ValueR;
+  w.value[queen] = evals.ValueQ;
+  w.tradepawns = evals.tradepawns;
+  w.tradepiece = evals.tradepiece;
+  std::vector<material_slot_t> fill(MATERIAL_TABLE_SIZE);
+  MaterialFill(w, fill.data());
+  for (int index = 0; index < MATERIAL_TABLE_SIZE; index++) {
+    const material_slot_t &a = Material[index], &b = fill[index];
+    ASSERT_TRUE(a.score == b.score && a.flags == b.flags && a.recog == b.recog && a.phase == b.phase &&
+                a.phase256 == b.phase256)
+        << "index " << index;
+  }
+}
 
 TEST_F(MaterialTable, DeltasAreTheDigitWeights) {
   const int expected[2][8] = {
