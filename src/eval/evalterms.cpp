@@ -1,4 +1,7 @@
 // The terms of the positional evaluation, one function per term and side.
+#include <emmintrin.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/bitboard.h"
@@ -119,6 +122,34 @@ int PawnStructure(const board_t *board, int side, evaldata_t *evaldata) {
   return s;
 }
 
+// Square s at bit s becomes square s at bit 63 - s, the board's convention.
+inline uint64_t ReverseBits(uint64_t x) {
+  x = __builtin_bswap64(x);
+  x = ((x >> 1) & UINT64_C(0x5555555555555555)) | ((x & UINT64_C(0x5555555555555555)) << 1);
+  x = ((x >> 2) & UINT64_C(0x3333333333333333)) | ((x & UINT64_C(0x3333333333333333)) << 2);
+  return ((x >> 4) & UINT64_C(0x0f0f0f0f0f0f0f0f)) | ((x & UINT64_C(0x0f0f0f0f0f0f0f0f)) << 4);
+}
+
+// The squares with a move count above 0 and above 1, sixteen counts per step (SSE2, which
+// every x86 target of the engine has).
+inline void MovedSquares(const int mvboard[64], BitBoard *moved, BitBoard *moved_twice) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+  uint64_t once = 0, twice = 0;
+  for (int q = 0; q < 4; ++q) {
+    const __m128i *p = reinterpret_cast<const __m128i *>(mvboard + 16 * q);
+    const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+    const __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
+    const __m128i gt0 = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpgt_epi32(a, zero), _mm_cmpgt_epi32(b, zero)),
+                                        _mm_packs_epi32(_mm_cmpgt_epi32(c, zero), _mm_cmpgt_epi32(d, zero)));
+    const __m128i gt1 = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpgt_epi32(a, one), _mm_cmpgt_epi32(b, one)),
+                                        _mm_packs_epi32(_mm_cmpgt_epi32(c, one), _mm_cmpgt_epi32(d, one)));
+    once |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(gt0))) << (16 * q);
+    twice |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(gt1))) << (16 * q);
+  }
+  *moved = ReverseBits(once);
+  *moved_twice = ReverseBits(twice);
+}
+
 // How good an outpost sq is for a minor piece of side: 0 when it is none or
 // an enemy pawn can still chase the piece away, 1 when it is safe, 2 when an
 // own pawn also protects it.
@@ -146,17 +177,17 @@ int ScoreDev(const board_t *board, int side, evaldata_t *evaldata) {
   const BitBoard *own = board->b[side];
   int s = evals.undevelopedminor * nbits((own[bishop] & bitboards.bb[side]) | (own[knight] & bitboards.nn[side]));
   if (!board->castled[side] && board->GameCnt <= 37) {
+    // The squares whose piece has moved, and moved twice, counted set-wise instead of
+    // looking each piece up.
+    BitBoard moved, moved_twice;
+    MovedSquares(board->Mvboard, &moved, &moved_twice);
     s += evals.notcastled;
-    if (board->Mvboard[board->king[side]] > 0) s += evals.kingmoved;
-    for (BitBoard set = own[rook]; set;)
-      if (board->Mvboard[PopSquare(&set)] > 0) s += evals.rookmoved;
-    if (own[queen] && board->Mvboard[leadz(own[queen])] > 0) s += evals.earlyqueenmove;
-    for (BitBoard set = own[knight] | own[bishop]; set;)
-      if (board->Mvboard[PopSquare(&set)] >= 2) s += evals.earlyminorrepeat;
-    for (BitBoard set = own[pawn] & bitboards.bfile0167; set;)
-      if (board->Mvboard[PopSquare(&set)] > 0) s += evals.earlywingpawnmove;
-    for (BitBoard set = own[pawn] & bitboards.bfile2345; set;)
-      if (board->Mvboard[PopSquare(&set)] >= 2) s += evals.earlycenterrepeat;
+    if (moved & Bit(board->king[side])) s += evals.kingmoved;
+    s += evals.rookmoved * nbits(own[rook] & moved);
+    if (own[queen] && (moved & Bit(leadz(own[queen])))) s += evals.earlyqueenmove;
+    s += evals.earlyminorrepeat * nbits((own[knight] | own[bishop]) & moved_twice);
+    s += evals.earlywingpawnmove * nbits(own[pawn] & bitboards.bfile0167 & moved);
+    s += evals.earlycenterrepeat * nbits(own[pawn] & bitboards.bfile2345 & moved_twice);
   }
   evaldata->score_dev[side] = s;
   return s;
