@@ -10,6 +10,12 @@
 
 namespace {
 
+int PopSquare(BitBoard *set) {
+  const int sq = leadz(*set);
+  *set &= bitboards.NotBitPosArray[sq];
+  return sq;
+}
+
 // The term as one lookup per piece, the form it replaced.
 int ScoreDevByPieces(const board_t *board, int side) {
   const BitBoard *own = board->b[side];
