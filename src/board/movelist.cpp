@@ -12,10 +12,6 @@
 
 namespace {
 
-
-// The score of a move read from text without a score of its own.
-constexpr int kNoScore = 100000;
-
 // Prints long text in pieces that the output functions take whole.
 void OutputLong(const char *text) {
   constexpr size_t kPiece = 2048;
@@ -76,7 +72,7 @@ void MoveListFromString(const board_t *board, movelist_t *movelist, const char *
     }
     int move = 0;
     if (MoveFromString(board, &move, word) && move) {
-      const leaf entry = {move, kNoScore};
+      const leaf entry = {move, MOVELIST_NO_SCORE};
       MoveListAdd(board, movelist, &entry);
     }
   }
@@ -93,7 +89,7 @@ void MoveListToString(const board_t *board, const movelist_t *movelist, char *ou
     else
       MoveToLAN(nullptr, movelist->moves[i].move, text);
     char entry[40];
-    if (movelist->moves[i].score == kNoScore)
+    if (movelist->moves[i].score == MOVELIST_NO_SCORE)
       snprintf(entry, sizeof entry, "%s%s", i ? "  " : "", text);
     else
       snprintf(entry, sizeof entry, "%s%s=%d", i ? "  " : "", text, movelist->moves[i].score);
@@ -137,7 +133,7 @@ leaf *MoveListPickRandom(movelist_t *movelist) {
 leaf *MoveListPickBest(movelist_t *movelist) {
   if (movelist->gencnt <= 0) return nullptr;
   leaf *best = &movelist->moves[0];
-  int best_score = -100000;
+  int best_score = -MOVELIST_NO_SCORE;
   for (int i = 0; i < movelist->gencnt; i++) {
     if (movelist->moves[i].score > best_score) {
       best = &movelist->moves[i];

@@ -42,13 +42,17 @@ int MoveListContains(const movelist_t *movelist, int move);
 // The first entry that is the move (under MOVEMASK), or null.
 leaf *MoveListFind(movelist_t *movelist, int move);
 
+// The score of a listed move that has none of its own (a move read from text
+// without one, a move shown bare): higher than any given score.
+inline constexpr int MOVELIST_NO_SCORE = 100000;
+
 // Reads moves with optional scores: tokens separated by blanks, ',', '=' or
 // line ends; a token starting with a digit is the score of the move before it
-// (e4=35), any other token a move (score 100000 when none follows). Texts that
+// (e4=35), any other token a move (MOVELIST_NO_SCORE when none follows). Texts that
 // are no legal move are skipped; moves beyond the list's capacity are dropped.
 void MoveListFromString(const board_t *board, movelist_t *movelist, const char *text);
 // Writes the moves (SAN with a board, coordinates without), each followed by
-// "=score" unless its score is 100000, separated by two blanks. out holds at
+// "=score" unless its score is MOVELIST_NO_SCORE, separated by two blanks. out holds at
 // most size bytes.
 void MoveListToString(const board_t *board, const movelist_t *movelist, char *out,
                       size_t size = MOVELIST_TEXT_SIZE);
@@ -60,7 +64,7 @@ leaf *MoveListPickUniform(movelist_t *movelist);
 // A random entry weighted by the (non-negative) scores, or null when the list
 // is empty or the scores sum to 0.
 leaf *MoveListPickRandom(movelist_t *movelist);
-// The first entry with the highest score (above -100000), the first entry
+// The first entry with the highest score (above -MOVELIST_NO_SCORE), the first entry
 // when none is higher, or null for an empty list.
 leaf *MoveListPickBest(movelist_t *movelist);
 // Selection step of the move picker: moves the first best-scored entry from

@@ -9,7 +9,7 @@ inline constexpr int EG_EXACT = 8;   // the returned score is the evaluation
 inline constexpr int EG_SCALE = 16;  // the score is a scale factor in sixteenths
 
 // Bound for every score an endgame scorer returns: far from the mate range
-// (beyond 9744), so that no static score can be read as a mate.
+// (beyond MATE_BOUND), so that no static score can be read as a mate.
 inline constexpr int EG_SCORE_LIMIT = 5000;
 
 inline int EgClampScore(int score) {

@@ -15,6 +15,7 @@
 #include "eval/krpkr.h"
 #include "eval/material.h"
 #include "eval/pin.h"
+#include "eval/score.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
@@ -126,10 +127,6 @@ void EvalInit(option_list_t *) {
 
 namespace {
 
-// Scores beyond this mark a mate.
-constexpr int kMateRange = 9744;
-constexpr int kInfinity = 99999;
-
 inline int Clamp(int v) { return v > EVAL_SCORE_LIMIT ? EVAL_SCORE_LIMIT : v < -EVAL_SCORE_LIMIT ? -EVAL_SCORE_LIMIT : v; }
 
 inline int Taper(const board_t *board, int opening, int ending) {
@@ -153,8 +150,8 @@ inline int Store(etable_slot_t *slot, const board_t *board, int score, int flags
 // Reads "%d %d" from text without trusting it: a missing or malformed number
 // keeps its default, and values beyond the infinite bounds are cut to them.
 void ParseWindow(const char *text, int *alpha, int *beta) {
-  *alpha = -kInfinity;
-  *beta = kInfinity;
+  *alpha = -INFINITE_SCORE;
+  *beta = INFINITE_SCORE;
   if (text == nullptr) return;
   int *targets[2] = {alpha, beta};
   const char *p = text;
@@ -162,8 +159,8 @@ void ParseWindow(const char *text, int *alpha, int *beta) {
     char *end = nullptr;
     long v = strtol(p, &end, 10);
     if (end == p) return;
-    if (v > kInfinity) v = kInfinity;
-    if (v < -kInfinity) v = -kInfinity;
+    if (v > INFINITE_SCORE) v = INFINITE_SCORE;
+    if (v < -INFINITE_SCORE) v = -INFINITE_SCORE;
     *target = static_cast<int>(v);
     p = end;
   }
@@ -184,10 +181,10 @@ int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *se
 
   if (beta == alpha + 1) {
     // A null window in the mate range: only the material can matter.
-    if (beta < -kMateRange || alpha > kMateRange) return Store(slot, board, sign * (board->O + board->PSTO), EXACTSCORE);
+    if (beta < -MATE_BOUND || alpha > MATE_BOUND) return Store(slot, board, sign * (board->O + board->PSTO), EXACTSCORE);
   } else {
-    alpha = -kInfinity;
-    beta = kInfinity;
+    alpha = -INFINITE_SCORE;
+    beta = INFINITE_SCORE;
   }
   searchstats->EvalCnt++;
 
@@ -458,7 +455,7 @@ void EvalShowPawns(const board_t *board) {
   static display_context_t ctx;
   DisplayContextInit(&ctx);
   const evaldata_t &e = ctx.evaldata;
-  EvaluateFresh(board, &ctx.searchdata, &ctx.searchstats, &ctx.evaldata, -kInfinity, kInfinity);
+  EvaluateFresh(board, &ctx.searchdata, &ctx.searchstats, &ctx.evaldata, -INFINITE_SCORE, INFINITE_SCORE);
   Output("Weak pawns\n");
   BitBoardShow(e.weak[white] | e.weak[black]);
   Output("Backward pawns\n");

@@ -149,7 +149,7 @@ struct searchstats_t;
 struct evaldata_t;
 
 // Every static score stays inside this bound, far from the mate range
-// (beyond 9744), however much material one side has.
+// (beyond MATE_BOUND), however much material one side has.
 inline constexpr int EVAL_SCORE_LIMIT = 9000;
 
 // The score of the position for the side to move, in centipawns. A null
@@ -204,7 +204,7 @@ int LoneKing(const board_t *board, int side, int loser);
 int ScoreKBNK(const board_t *board, int side, int loser);
 
 // "show eval"/"show score": evaluates the position with the window read from
-// window ("%d %d"; null or missing numbers give -99999 and 99999) and prints
+// window ("%d %d"; null or missing numbers give the full window) and prints
 // the breakdown by term for both colours, the phase and the score.
 void EvalShow(const board_t *board, const char *window);
 // "show pawns": the pawn sets of both colours as diagrams and the pawn score

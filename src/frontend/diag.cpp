@@ -19,6 +19,7 @@
 #include "eval/pin.h"
 #include "eval/pst.h"
 #include "board/notation.h"
+#include "eval/score.h"
 #include "record/game.h"
 #include "search/history.h"
 #include "search/quiesce.h"

@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "eval/evaldata.h"
 #include "eval/ptable.h"
+#include "eval/score.h"
 #include "search/history.h"
 #include "search/search.h"
 #include "search/searchdata.h"
@@ -33,10 +34,7 @@
 
 namespace {
 
-constexpr int INF = 99999;
 constexpr int NODE_PV = 0;
-// RootScore before any root move of the pass has finished.
-constexpr int NO_ROOT_SCORE = -100000;
 // Ordering keys stay well inside int so that "largest + 1" cannot overflow.
 constexpr uint64_t KEY_MAX = INT_MAX / 2;
 
@@ -125,9 +123,9 @@ void AspirationPasses(board_t *board, searchparams_t *searchparams, searchdata_t
     int score = searchdata->RootScore;
     if (score > MATE_BOUND) {
       searchdata->RootAlpha = score - 1;
-      searchdata->RootBeta = INF;
+      searchdata->RootBeta = INFINITE_SCORE;
     } else if (score < -MATE_BOUND) {
-      searchdata->RootAlpha = -INF;
+      searchdata->RootAlpha = -INFINITE_SCORE;
       searchdata->RootBeta = score + 1;
     } else {
       searchdata->RootAlpha = score - delta;
@@ -135,8 +133,8 @@ void AspirationPasses(board_t *board, searchparams_t *searchparams, searchdata_t
       delta = (delta * search.AspirationGrowth) >> 8;
     }
   } else {
-    searchdata->RootAlpha = -INF;
-    searchdata->RootBeta = INF;
+    searchdata->RootAlpha = -INFINITE_SCORE;
+    searchdata->RootBeta = INFINITE_SCORE;
   }
   for (;;) {
     RootPass(board, searchparams, searchdata, searchstats, movelist, skip);
@@ -153,8 +151,8 @@ void AspirationPasses(board_t *board, searchparams_t *searchparams, searchdata_t
       return;
     }
     // A window that has grown past the infinite bounds is the full window.
-    if (searchdata->RootAlpha < -INF) searchdata->RootAlpha = -INF;
-    if (searchdata->RootBeta > INF) searchdata->RootBeta = INF;
+    if (searchdata->RootAlpha < -INFINITE_SCORE) searchdata->RootAlpha = -INFINITE_SCORE;
+    if (searchdata->RootBeta > INFINITE_SCORE) searchdata->RootBeta = INFINITE_SCORE;
   }
 }
 
@@ -185,7 +183,7 @@ void SortLines(rootline_t *lines, int count) {
 // The line's first move and those of the lines above it are searched first
 // in the next iteration, in the order of the lines.
 void OrderLines(movelist_t *movelist, const rootline_t *lines, int count) {
-  int largest = -INF;
+  int largest = -INFINITE_SCORE;
   for (int i = 0; i < movelist->gencnt; i++)
     if (movelist->moves[i].score > largest) largest = movelist->moves[i].score;
   for (int r = 0; r < count; r++)
@@ -287,7 +285,7 @@ void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchda
     }
     int score = searchdata->RootScore < 0 ? -searchdata->RootScore : searchdata->RootScore;
     // A mate found within the depth searched cannot be improved on.
-    if (search.UseMateDistancePruning && score + searchdata->RootDepth >= 10000) stop = true;
+    if (search.UseMateDistancePruning && score + searchdata->RootDepth >= MATE) stop = true;
     if (searchparams->SearchDepth != 0 && searchdata->RootDepth >= searchparams->SearchDepth) stop = true;
     // The mate asked for is found: a mate in k moves scores MATE + 1 - 2k.
     if (searchparams->mate > 0 && searchdata->RootScore >= MATE + 1 - 2 * searchparams->mate) stop = true;
@@ -329,9 +327,9 @@ void ScoreToUci(int score, char *out) {
   if (score >= -MATE_BOUND && score <= MATE_BOUND)
     snprintf(out, 20, "cp %d", score);
   else if (score > 0)
-    snprintf(out, 20, "mate %d", (9999 - score) / 2 + 1);
+    snprintf(out, 20, "mate %d", (MATE - 1 - score) / 2 + 1);
   else
-    snprintf(out, 20, "mate -%d", (9999 + score) / 2 + 1);
+    snprintf(out, 20, "mate -%d", (MATE - 1 + score) / 2 + 1);
 }
 
 void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *searchstats) {
@@ -394,7 +392,7 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   searchstats->RootPVSeq.moves[0] = searchstats->RootPV;
   searchstats->RootPVSeq.gencnt = 1;
   searchdata.RootScore = searchstats->RootPVScore =
-      Evaluate(board, &searchdata, searchstats, &evaldata, -INF, INF);
+      Evaluate(board, &searchdata, searchstats, &evaldata, -INFINITE_SCORE, INFINITE_SCORE);
 
   // Several lines only where there are moves for them.
   multipv_t multipv;
@@ -437,7 +435,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
   int beta = searchdata->RootBeta;
   const int alpha_on_entry = alpha;
   const bool show = skip == nullptr;
-  searchdata->RootScore = NO_ROOT_SCORE;
+  searchdata->RootScore = NO_SCORE;
   int depth = searchdata->RootDepth;
   searchstats->NodeCnt += 1;
   searchdata->seldepth = 0;
@@ -513,7 +511,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
   }
 
   // The best move leads the next pass; the others follow by subtree size.
-  int largest = -INF;
+  int largest = -INFINITE_SCORE;
   for (int i = 0; i < count; i++)
     if (movelist->moves[i].score > largest) largest = movelist->moves[i].score;
   for (int i = 0; i < count; i++)

@@ -8,6 +8,7 @@
 #include "board/notation.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
+#include "eval/score.h"
 #include "eval/swap.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"

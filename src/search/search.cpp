@@ -11,6 +11,7 @@
 #include "eval/eval.h"
 #include "eval/evaldata.h"
 #include "eval/material.h"
+#include "eval/score.h"
 #include "eval/swap.h"
 #include "search/history.h"
 #include "search/quiesce.h"
@@ -62,7 +63,6 @@ inline int PreviousMove(const searchdata_t *searchdata, int ply) {
   return ply > 0 ? searchdata->moveseq.moves[ply - 1] : 0;
 }
 
-inline bool IsMateScore(int score) { return std::abs(score) > MATE_BOUND; }
 
 // One line of the tree dump for a node that returns.
 [[gnu::cold, gnu::noinline]] void DumpNode(const board_t *board, const searchdata_t *searchdata, int dump_id,

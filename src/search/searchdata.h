@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/moveseq.h"
+#include "eval/score.h"
 #include "shell/timer.h"
 
 struct board_t;
@@ -16,12 +17,6 @@ struct option_list_t;
 
 // Plies a search path can hold.
 inline constexpr int MAXPLYDEPTH = 250;
-
-// Scores: a side mated at ply p scores -MATE + p; beyond MATE_BOUND a score
-// announces a mate; INFINITE_SCORE and -INFINITE_SCORE are the open bounds.
-inline constexpr int MATE = 10000;
-inline constexpr int MATE_BOUND = 9744;
-inline constexpr int INFINITE_SCORE = 99999;
 
 // Node types: a PV node has a full window, an ALL node is expected to fail
 // low, a CUT node to fail high.

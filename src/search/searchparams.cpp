@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <csetjmp>
 
+#include "eval/score.h"
 #include "search/searchdata.h"
 #include "search/searchinput.h"
 #include "search/searchstats.h"
@@ -152,7 +153,7 @@ void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, sea
     SearchAbandon(searchdata);
   }
   if (elapsed >= searchparams->SearchTime * 4.0f / 3.0f &&
-      (searchdata->RootScore == -100000 || searchdata->RootScore > searchdata->RootAlpha)) {
+      (searchdata->RootScore == NO_SCORE || searchdata->RootScore > searchdata->RootAlpha)) {
     Log("Soft timeout 2.\n");
     SearchAbandon(searchdata);
   }

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/notation.h"
+#include "eval/score.h"
 #include "shell/log.h"
 #include "shell/util.h"
 
@@ -18,7 +19,6 @@ ttable_t TTable;
 namespace {
 
 // Scores beyond this are mates; the ply (8 bits) fits between it and MATE.
-constexpr int MATE_BOUND = 9744;
 // Fewest slots a table gets (before the cluster overhang).
 constexpr uint32_t MIN_SLOTS = 2048;
 

@@ -16,7 +16,7 @@ inline constexpr size_t EPD_LINE_MAX = 4094;
 
 struct epd_t {
   board_t board;      // the position (half-move clock 0, move number 1)
-  movelist_t bm;      // the best moves, each with score 100000
+  movelist_t bm;      // the best moves, each with score MOVELIST_NO_SCORE
   char c0[EPD_TEXT_MAX + 1];
   char id[EPD_TEXT_MAX + 1];
 };

@@ -8,6 +8,7 @@
 #include "board/movelist.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
+#include "eval/score.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
 #include "shell/input.h"
@@ -21,7 +22,6 @@ constexpr const char *kTestFile = "wac.epd";
 constexpr int kMoveGenReps = 2000000;
 constexpr int kCaptureGenReps = 200000;
 constexpr int kEvalReps = 30000;
-constexpr int kFullWindow = 99999;
 
 // Opens the test positions; false (and an iterator with no file) without them.
 bool OpenPositions(epd_iter_t *it) {
@@ -50,7 +50,7 @@ uint64_t TimePositions(double *et, Body body) {
 
 // Prints the moves bare: the generators leave the scores unset.
 void ShowMoves(const board_t *board, movelist_t *movelist) {
-  for (int i = 0; i < movelist->gencnt; i++) movelist->moves[i].score = 100000;
+  for (int i = 0; i < movelist->gencnt; i++) movelist->moves[i].score = MOVELIST_NO_SCORE;
   MoveListShow(board, movelist);
 }
 
@@ -78,7 +78,7 @@ int FullEval(const board_t *board, searchstats_t *searchstats) {
   SearchDataInit(&searchdata);
   SearchDataResetMargins(&searchdata);
   evaldata_t evaldata;
-  return Evaluate(board, &searchdata, searchstats, &evaldata, -kFullWindow, kFullWindow);
+  return Evaluate(board, &searchdata, searchstats, &evaldata, -INFINITE_SCORE, INFINITE_SCORE);
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void TestEvalSpeed(void) {
     // so that each call computes the whole evaluation.
     for (int i = 0; i < kEvalReps; i++) {
       SearchDataResetMargins(&searchdata);
-      EvaluateFresh(board, &searchdata, &searchstats, &evaldata, -kFullWindow, kFullWindow);
+      EvaluateFresh(board, &searchdata, &searchstats, &evaldata, -INFINITE_SCORE, INFINITE_SCORE);
     }
     return uint64_t{0};
   });

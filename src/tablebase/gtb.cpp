@@ -5,6 +5,7 @@
 
 #include "board/genmove.h"
 #include "board/move.h"
+#include "eval/score.h"
 #include "shell/log.h"
 #include "shell/option.h"
 
@@ -95,7 +96,6 @@ void MarkChanged(gtb_t *gtb) {
 }
 
 #ifdef QEL_HAVE_GAVIOTATB
-constexpr int WIN_SCORE = 10000;
 // The reader glues directory, "/", file name and extension into a buffer of
 // its own; longer directory names are not handed to it.
 constexpr size_t DIRECTORY_MAX = 900;
@@ -325,7 +325,7 @@ int GTBScore(gtb_t *gtb, const board_t *board, int mode, int *flags) {
   if (res != tb_WMATE && res != tb_BMATE) return 0;
   const int n = plies > static_cast<unsigned>(GTB_WDL_PLIES) ? GTB_WDL_PLIES : static_cast<int>(plies);
   const unsigned winner = res == tb_WMATE ? 0 : 1;
-  return winner == stm ? WIN_SCORE - n : n - WIN_SCORE;
+  return winner == stm ? MATE - n : n - MATE;
 #else
   (void)EnPassant;
   (void)Castles;

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/movelist.h"
+#include "eval/score.h"
 
 // Probe modes of GTBScore.
 enum {
@@ -21,7 +22,7 @@ enum {
 inline constexpr int GTB_FOUND = 8;
 inline constexpr int GTB_NOT_FOUND = 1;
 // Score returned with GTB_NOT_FOUND.
-inline constexpr int GTB_NO_SCORE = -100000;
+inline constexpr int GTB_NO_SCORE = NO_SCORE;
 // Plies counted for a win or loss of a win/draw/loss probe.
 inline constexpr int GTB_WDL_PLIES = 2999;
 // The most pieces, kings included, of a tablebase position.
@@ -79,7 +80,7 @@ int GTBInUse(const gtb_t *gtb);
 size_t GTBCacheBytes(int64_t megabytes);
 
 // Probes the position. Found: *flags = GTB_FOUND and the score from the side
-// to move's view (10000 - N for a win in N plies, N - 10000 for a loss, 0 for
+// to move's view (MATE - N for a win in N plies, N - MATE for a loss, 0 for
 // a draw). Not found (more than five pieces, unknown position, missing files,
 // unknown mode): *flags = GTB_NOT_FOUND and GTB_NO_SCORE.
 int GTBScore(gtb_t *gtb, const board_t *board, int mode, int *flags);
