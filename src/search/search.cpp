@@ -34,8 +34,7 @@ const char *const ReasonAsci[22] = {"nor", "fut", "qui", "tre", "rec", "bai", "r
 
 namespace {
 
-// Values of the switches that are not options, and of every switch when the
-// search is initialised without an option registry.
+// Values of the switches that are not options.
 constexpr int ASPIRATION_WINDOW = 15;
 constexpr int ASPIRATION_GROWTH = 294;
 constexpr int DELTA_MARGIN = 61;
@@ -51,12 +50,6 @@ constexpr int GTB_WDL_WINDOW = 6744;
 // Largest depth and move number that index LMRReductionMatrix.
 constexpr int LMR_MAX = 63;
 
-int GetInt(option_list_t *options, const char *name, int def) {
-  return options ? OptionGetInt(options, name) : def;
-}
-int GetBool(option_list_t *options, const char *name, int def) {
-  return options ? OptionGetBool(options, name) : def;
-}
 
 // The move that led to the node at ply (0 at the root).
 inline int PreviousMove(const searchdata_t *searchdata, int ply) {
@@ -89,42 +82,42 @@ inline int QuickEval(const board_t *board) {
 
 void SearchInit(option_list_t *options) {
   search_t &s = search;
-  s.UseNull = GetBool(options, "NullMovePruning", 1);
-  s.UseNullVer = GetBool(options, "NullMoveVerification", 1);
-  s.UseFut = GetBool(options, "FutilityPruning", 1);
-  s.LateMovePruning = GetBool(options, "LateMovePruning", 1);
-  s.UseLMR = GetBool(options, "LMR", 1);
-  s.UseIID = GetBool(options, "IID", 1);
-  s.IIDDepth = GetInt(options, "IIDDepth", 7);
-  s.IIDMargin = GetInt(options, "IIDMargin", 300);
-  s.UseSE = GetBool(options, "SingularExtensions", 1);
-  s.SEDepth = GetInt(options, "SEDepth", 7);
-  s.AggressiveLMR = GetBool(options, "AggressiveLMR", 1);
-  s.UseAspiration = GetBool(options, "AspirationSearch", 1);
+  s.UseNull = OptionGetBool(options, "NullMovePruning");
+  s.UseNullVer = OptionGetBool(options, "NullMoveVerification");
+  s.UseFut = OptionGetBool(options, "FutilityPruning");
+  s.LateMovePruning = OptionGetBool(options, "LateMovePruning");
+  s.UseLMR = OptionGetBool(options, "LMR");
+  s.UseIID = OptionGetBool(options, "IID");
+  s.IIDDepth = OptionGetInt(options, "IIDDepth");
+  s.IIDMargin = OptionGetInt(options, "IIDMargin");
+  s.UseSE = OptionGetBool(options, "SingularExtensions");
+  s.SEDepth = OptionGetInt(options, "SEDepth");
+  s.AggressiveLMR = OptionGetBool(options, "AggressiveLMR");
+  s.UseAspiration = OptionGetBool(options, "AspirationSearch");
   // The option is read, but the tuned window replaces it.
-  s.AspirationWindow = GetInt(options, "AspirationWindow", 25);
+  s.AspirationWindow = OptionGetInt(options, "AspirationWindow");
   s.AspirationWindow = ASPIRATION_WINDOW;
   s.AspirationGrowth = ASPIRATION_GROWTH;
-  s.UseMateDistancePruning = GetBool(options, "MateDistancePruning", 0);
-  s.UseTT = GetBool(options, "UseTT", 1);
-  s.UseMateScores = GetBool(options, "UseMateScores", 1);
-  s.UseTTinPV = GetBool(options, "UseTTinPV", 0);
-  s.UseMateScoresinPV = GetBool(options, "UseMateScoresinPV", 0);
-  s.UseHistory = GetBool(options, "UseHistory", 1);
+  s.UseMateDistancePruning = OptionGetBool(options, "MateDistancePruning");
+  s.UseTT = OptionGetBool(options, "UseTT");
+  s.UseMateScores = OptionGetBool(options, "UseMateScores");
+  s.UseTTinPV = OptionGetBool(options, "UseTTinPV");
+  s.UseMateScoresinPV = OptionGetBool(options, "UseMateScoresinPV");
+  s.UseHistory = OptionGetBool(options, "UseHistory");
   s.LazyEvalMargin1 = LAZY_EVAL_MARGIN1;
   s.LazyEvalMargin2 = LAZY_EVAL_MARGIN2;
   s.DeltaMargin = DELTA_MARGIN;
-  s.Razoring = GetBool(options, "Razoring", 1);
-  s.PanickTimeFactor = GetInt(options, "PanickTimeFactor", 4);
-  s.ReserveMoves = GetInt(options, "ReserveMoves", 7);
-  s.ProjectedMoves = GetInt(options, "ProjectedMoves", 35);
-  s.SuddenDeathMoves = GetInt(options, "SuddenDeathMoves", 45);
-  s.PonderCredit = static_cast<float>(GetInt(options, "PonderCredit", 20)) / 100.0f;
-  s.FinalCutoff = static_cast<float>(GetInt(options, "FinalCutoff", 70)) / 100.0f;
-  s.UseGTB = GetBool(options, "UseGaviotaTableBases", 1);
-  s.DumpTree = GetBool(options, "DumpTree", 0);
+  s.Razoring = OptionGetBool(options, "Razoring");
+  s.PanickTimeFactor = OptionGetInt(options, "PanickTimeFactor");
+  s.ReserveMoves = OptionGetInt(options, "ReserveMoves");
+  s.ProjectedMoves = OptionGetInt(options, "ProjectedMoves");
+  s.SuddenDeathMoves = OptionGetInt(options, "SuddenDeathMoves");
+  s.PonderCredit = static_cast<float>(OptionGetInt(options, "PonderCredit")) / 100.0f;
+  s.FinalCutoff = static_cast<float>(OptionGetInt(options, "FinalCutoff")) / 100.0f;
+  s.UseGTB = OptionGetBool(options, "UseGaviotaTableBases");
+  s.DumpTree = OptionGetBool(options, "DumpTree");
   s.SaveTT = s.UseTT;
-  s.RandomizeEval = GetBool(options, "RandomizeEval", 0);
+  s.RandomizeEval = OptionGetBool(options, "RandomizeEval");
   s.FutMarginsAmpli = FUT_MARGINS_AMPLI;
   s.FutMarginsBias = FUT_MARGINS_BIAS;
   s.FutMargins[0] = 0;
@@ -132,15 +125,15 @@ void SearchInit(option_list_t *options) {
   s.HistoryGood = HISTORY_GOOD;
   s.HistoryBad = HISTORY_BAD;
   s.SeePruneDepth = SEE_PRUNE_DEPTH;
-  s.T1 = GetInt(options, "T1", 0);
-  s.T2 = GetInt(options, "T2", 0);
-  s.T3 = GetInt(options, "T3", 0);
-  s.T4 = GetInt(options, "T4", 0);
-  s.T5 = GetInt(options, "T5", 0);
-  s.MultiPV = GetInt(options, "MultiPV", 1);
-  s.MoveOverhead = GetInt(options, "Move Overhead", MOVE_OVERHEAD_MS);
-  s.LimitStrength = GetBool(options, "UCI_LimitStrength", 0);
-  s.Elo = GetInt(options, "UCI_Elo", ELO_DEFAULT);
+  s.T1 = OptionGetInt(options, "T1");
+  s.T2 = OptionGetInt(options, "T2");
+  s.T3 = OptionGetInt(options, "T3");
+  s.T4 = OptionGetInt(options, "T4");
+  s.T5 = OptionGetInt(options, "T5");
+  s.MultiPV = OptionGetInt(options, "MultiPV");
+  s.MoveOverhead = OptionGetInt(options, "Move Overhead");
+  s.LimitStrength = OptionGetBool(options, "UCI_LimitStrength");
+  s.Elo = OptionGetInt(options, "UCI_Elo");
 
   for (int kind = 0; kind < 2; kind++)
     for (int d = 0; d < 64; d++)

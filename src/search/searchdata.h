@@ -113,7 +113,8 @@ void SearchDataSave(const searchdata_t *searchdata, int ply, searchdatasave_t *s
 void SearchDataRestore(searchdata_t *searchdata, int ply, const searchdatasave_t *save);
 
 // Refreshes search and the search's tables from the options (at the start of
-// every search and after every option change); null options give the defaults.
+// every search and after every option change). The defaults are the option
+// table's: a caller without the program's registry builds one with OptionInit.
 void SearchInit(option_list_t *options);
 
 // The lazy-evaluation margins the search starts every node with.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../board/board_tables.h"
+#include "../support/default_options.h"
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/notation.h"
@@ -38,7 +39,7 @@ class SearchTest : public ::testing::Test {
     ETableZero(&ETable);
     TTableZero(&TTable);
     saved_search_ = search;
-    SearchInit(nullptr);
+    SearchInit(DefaultOptions());
     search.RandomizeEval = 0;
     SearchDataInit(&sd_);
     memset(&ss_, 0, sizeof ss_);
@@ -48,7 +49,7 @@ class SearchTest : public ::testing::Test {
   }
   void TearDown() override {
     search = saved_search_;
-    SearchInit(nullptr);
+    SearchInit(DefaultOptions());
     search = saved_search_;
   }
 

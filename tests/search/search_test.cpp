@@ -213,7 +213,7 @@ TEST_F(PVSTest, SearchesLeaveTheBoardAloneAndReturnPlayableMoves) {
 }
 
 TEST_F(PVSTest, SwitchesAndTablesFollowTheOptions) {
-  SearchInit(nullptr);
+  SearchInit(DefaultOptions());
   EXPECT_EQ(LMRReductionMatrix[0][10][10], 3);
   EXPECT_EQ(LMRReductionMatrix[1][10][10], 1);
   EXPECT_EQ(LMRReductionMatrix[0][3][4], 1);
