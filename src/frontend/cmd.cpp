@@ -26,6 +26,7 @@
 #include "shell/option.h"
 #include "shell/optioncmd.h"
 #include "shell/protocol.h"
+#include "shell/signals.h"
 #include "shell/util.h"
 #include "suite/bench.h"
 #include "suite/epd.h"
@@ -79,8 +80,12 @@ void ShowCurrentBoard() {
   BoardShow(&board);
 }
 
+// The end of the current game has been saved and counted: once per game.
+bool game_recorded = false;
+
 // A set-up resets the result, so that a finished game can go on from the new position.
 void ClearResult() {
+  game_recorded = false;
   Protocol.game.result = 4;
   my_string_clear(&Protocol.game.result_str);
 }
@@ -182,30 +187,48 @@ bool TwoFileNames(const char *text, std::string *first, std::string *second) {
 }  // namespace
 
 int ReportGameEnd(const board_t *board) {
+  const char *text = nullptr;
+  int result = 0;
   switch (BoardState(board)) {
     case STATE_WHITE_MATES:
-      Output("1-0 {White Mates}\n");
-      Protocol.game.result = 1;
-      return 1;
+      text = "1-0 {White Mates}", result = 1;
+      break;
     case STATE_BLACK_MATES:
-      Output("0-1 {Black Mates}\n");
-      Protocol.game.result = 2;
-      return 1;
+      text = "0-1 {Black Mates}", result = 2;
+      break;
     case STATE_STALEMATE:
-      Output("1/2-1/2 {stalemate}\n");
-      Protocol.game.result = 3;
-      return 1;
+      text = "1/2-1/2 {stalemate}", result = 3;
+      break;
     case STATE_FIFTY_MOVES:
-      Output("1/2-1/2 {Draw by 50 move rule}\n");
-      Protocol.game.result = 3;
-      return 1;
+      text = "1/2-1/2 {Draw by 50 move rule}", result = 3;
+      break;
     case STATE_REPETITION:
-      Output("1/2-1/2 {Draw by 3-fold repetition}\n");
-      Protocol.game.result = 3;
-      return 1;
+      text = "1/2-1/2 {Draw by 3-fold repetition}", result = 3;
+      break;
     default:
       return 0;
   }
+  Output("%s\n", text);
+  Protocol.game.result = result;
+  // Recorded now, not when the GUI's "result" comes: a GUI that ends the
+  // process right after the game may never let that line be read. Moves
+  // entered in force mode or analysis are no game the engine played; their
+  // end is recorded when a "result" says so.
+  if (!ProtocolFlag(&Protocol, MANUAL | ANALYZE)) RecordGameEnd(text);
+  return 1;
+}
+
+void RecordGameEnd(const char *text) {
+  if (game_recorded) return;
+  game_recorded = true;
+  // Both files or neither: a stop signal waits until the two are written.
+  signal_hold_t hold;
+  if (OptionGetBool(&Option, "SaveGames")) {
+    const char *file = OptionGet(&Option, "GameFile");
+    OutputConsole("Save to %s\n", file);
+    GameSave(&Protocol.game, file);
+  }
+  if (OptionGetBool(&Option, "PlayerLog")) DBUpdatePlayer(Protocol.name, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -556,6 +579,7 @@ void cmd_name(void) { my_string_set(&Protocol.name, token[1]); }
 void cmd_new(void) {
   OptionSet(&Option, "RandomizeEval", "false");
   GameNew(&Protocol.game);
+  game_recorded = false;
   TTableZero(&TTable);
   PTableZero(&PTable);
   if (!ProtocolFlag(&Protocol, ANALYZE)) ProtocolClearFlag(&Protocol, MANUAL);
@@ -601,6 +625,8 @@ void cmd_pgnload(void) {
     for (int i = 0; i < index; i++)
       if (!PGNIterNext(&PGNIter, &Protocol.game)) break;
   }
+  // Every read replaces the game, even one that finds nothing.
+  game_recorded = false;
   if (!PGNIterNext(&PGNIter, &Protocol.game)) {
     Output("File position exceeded\n");
     return;
@@ -628,6 +654,8 @@ void cmd_protover(void) {
   Output("feature myname=\"%s\"\n", Protocol.progname);
   Output(
       "feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature draw=0\nfeature sigint=0\n"
+      // The GUI must not kill us at its exit: the last game's result is still to be recorded.
+      "feature sigterm=0\n"
       "feature memory=1\nfeature smp=0\nfeature nps=0\nfeature colors=0\nfeature playother=1\n"
       "feature name=1\nfeature variants=\"normal,fischerandom\"\nfeature exclude=1\n");
   if (GTB.have_libgtb) Output("feature egt=\"gaviota\"\n");
@@ -669,9 +697,10 @@ void cmd_remove(void) {
 }
 
 void cmd_result(void) {
-  const char *file = nullptr;
-  if (OptionGetBool(&Option, "SaveGames")) file = OptionGet(&Option, "GameFile");
   Log("result: %s\n", token[1]);
+  // The end the engine saw itself was recorded then; the GUI's word on it
+  // changes neither file.
+  if (game_recorded) return;
   my_string_set(&Protocol.game.result_str, token[1]);
   if (strstr(token[1], "1-0"))
     Protocol.game.result = 1;
@@ -679,11 +708,7 @@ void cmd_result(void) {
     Protocol.game.result = 2;
   else if (strstr(token[1], "1/2-1/2"))
     Protocol.game.result = 3;
-  if (file) {
-    OutputConsole("Save to %s\n", file);
-    GameSave(&Protocol.game, file);
-  }
-  if (OptionGetBool(&Option, "PlayerLog")) DBUpdatePlayer(Protocol.name, token[1]);
+  RecordGameEnd(token[1]);
 }
 
 void cmd_save(void) {

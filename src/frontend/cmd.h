@@ -35,7 +35,12 @@ void parse_line(char *line);
 void DoHumanMove(void);
 // Prints the game-end line of the position ("1-0 {White Mates}", a draw with its
 // reason) and records the result in the game; 0 while the game goes on.
+// A finished game is also recorded (RecordGameEnd).
 int ReportGameEnd(const board_t *board);
+// Saves the finished game ("SaveGames") and counts it against the opponent
+// ("PlayerLog") with the result text; once per game: later calls do nothing
+// until a new game, a set-up, a loaded game or a take-back.
+void RecordGameEnd(const char *text);
 
 // Builds the xboard "feature option=..." line of an option into the owned
 // text *option_line (replacing what it held); the line has no length limit.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/log.h"
+#include "shell/signals.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ int BoundedClose(void *cookie) {
 }  // namespace
 
 bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &write, file_failure_t *failure) {
+  // A stop signal waits until the file is in place (or the temporary one removed).
+  signal_hold_t hold;
   if (failure != nullptr) *failure = {file_failure_t::NONE, 0};
   if (path == nullptr || *path == '\0') {
     Fail(failure, file_failure_t::CREATE, ENOENT);
@@ -157,6 +160,8 @@ bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &wri
 }
 
 bool FileAppend(const char *path, const std::function<bool(FILE *)> &write, file_failure_t *failure) {
+  // A stop signal waits until the appended text is complete.
+  signal_hold_t hold;
   if (failure != nullptr) *failure = {file_failure_t::NONE, 0};
   if (path == nullptr || *path == '\0') {
     Fail(failure, file_failure_t::CREATE, ENOENT);

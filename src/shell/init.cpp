@@ -22,6 +22,7 @@
 #include "eval/pst.h"
 #include "eval/ptable.h"
 #include "shell/ini.h"
+#include "shell/signals.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
@@ -186,7 +187,8 @@ void Initialize(int console, int input) {
   EPDIterInit(&EPDIter);
   PGNIterInit(&PGNIter);
 
-  // 12. The reader thread starts here.
+  // 12. Stop signals wait for a file write under way; then the reader thread starts.
+  SignalsInit();
   if (input) InputInit();
 
   // 13. The opening book: only named here, read on its first query.

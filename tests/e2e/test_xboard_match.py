@@ -10,6 +10,10 @@ Pondering is on, so the UCI engine also sees "go ponder", "ponderhit" and "stop"
 polyglot. Every game must end normally: a mate, a draw or a resignation, never a time
 forfeit, an illegal move claimed by either side or a program that stopped answering.
 xboard's PGN file must then load in qelchess ("pgnload") with every move of every game.
+
+In the first match qelchess also keeps its own records ("SaveGames", "PlayerLog"): its game
+file must hold every game once, as xboard recorded it, and its player database must count
+every game once, although xboard ends the match right after the last game.
 """
 import argparse
 import os
@@ -109,6 +113,42 @@ def check_games(name, binary, pgn, out, debug, workdir, ours, variant=None):
             check(f"{name} game {i}: result reloaded", result2 == result, f"{result} became {result2}")
 
 
+def check_own_records(name, workdir, pgn):
+    """qelchess's own game file and player database against xboard's record of the match."""
+    try:
+        with open(pgn, encoding="latin-1") as f:
+            games = realclients.split_games(f.read())
+        with open(os.path.join(workdir, "qelchess.pgn"), encoding="latin-1") as f:
+            own = realclients.split_games(f.read())
+    except OSError as e:
+        check(f"{name}: own game file", False, str(e))
+        return
+    if not check(f"{name}: own game file holds every game once", len(own) == len(games),
+                 f"{len(own)} games in qelchess.pgn, {len(games)} in xboard's file"):
+        return
+    won = lost = drawn = 0
+    for i, ((tags, moves, result), (own_tags, own_moves, own_result)) in enumerate(zip(games, own), 1):
+        check(f"{name} game {i}: own result", own_result == result, f"{own_result}, xboard: {result}")
+        check(f"{name} game {i}: own moves", own_moves == moves,
+              f"{len(own_moves)} plies saved, {len(moves)} in xboard's record")
+        white = tags.get("White", "").startswith("QEL")
+        check(f"{name} game {i}: own colour", own_tags.get("White", "").startswith("QEL") == white, str(own_tags))
+        if result == "1/2-1/2":
+            drawn += 1
+        elif (result == "1-0") == white:
+            won += 1
+        else:
+            lost += 1
+    try:
+        with open(os.path.join(workdir, "players.dat"), encoding="latin-1") as f:
+            rows = [line.split() for line in f if line.strip()]
+    except OSError as e:
+        rows = []
+        check(f"{name}: player database", False, str(e))
+    expected = [["Fairy-Max5.0b", str(won), str(lost), str(drawn)]]
+    check(f"{name}: player database counts every game once", rows == expected, f"{rows}, expected {expected}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
@@ -125,8 +165,9 @@ def main():
     with open(fairymax, "w") as f:
         f.write(f"#!/bin/sh\ngrep --line-buffered -v '^computer$' | {tools['fairymax']}\n")
     os.chmod(fairymax, 0o755)
+    own_records = ("-firstOptions", "SaveGames=1,PlayerLog=1")
     matches = [
-        ("qelchess-xboard vs fairymax", binary, fairymax, (), ("first",)),
+        ("qelchess-xboard vs fairymax", binary, fairymax, own_records, ("first",)),
         ("qelchess-uci vs fairymax", uci, fairymax, (), ("first",)),
         ("fischerandom qelchess-xboard vs qelchess-uci", binary, uci, ("-variant", "fischerandom"),
          ("first", "second")),
@@ -148,7 +189,9 @@ def main():
         for i, (name, _, _, extra, ours) in enumerate(matches):
             pgn, out, debug = results[name]
             check_games(name, binary, pgn, out, debug, os.path.join(root, f"m{i}"), ours,
-                        "fischerandom" if extra else None)
+                        "fischerandom" if "-variant" in extra else None)
+            if extra == own_records:
+                check_own_records(name, os.path.join(root, f"m{i}"), pgn)
     finally:
         if failures or os.environ.get("QEL_KEEP_WORK"):
             print(f"work files kept in {root}")
