@@ -83,6 +83,32 @@ void ShowCurrentBoard() {
 // The end of the current game has been saved and counted: once per game.
 bool game_recorded = false;
 
+// "time" is the engine's clock and "otim" the opponent's, whatever colours
+// they play; the clocks themselves are kept by colour. They are filed under
+// the colour the engine will play when it next moves: in force mode the side
+// to move (which "go" gives it), else its colour. A GUI sends them before
+// "go" or "playother" too, so these move them along when the colour changes.
+// -1 while the clocks were not set that way (after "level", both are equal).
+int clocks_filed_for = -1;
+
+int EngineSideNext() {
+  return ProtocolFlag(&Protocol, MANUAL) ? Protocol.game.RealGameCnt % 2 : Protocol.computer;
+}
+
+void FileClock(int side, int centiseconds) {
+  Protocol.TimeLimit[side] = static_cast<float>(centiseconds) / 100.0f;
+}
+
+// After "go"/"playother" picked the engine's colour.
+void ClocksFollowTheEngine() {
+  if (clocks_filed_for >= 0 && clocks_filed_for != Protocol.computer) {
+    float engine = Protocol.TimeLimit[clocks_filed_for];
+    Protocol.TimeLimit[clocks_filed_for] = Protocol.TimeLimit[clocks_filed_for ^ 1];
+    Protocol.TimeLimit[clocks_filed_for ^ 1] = engine;
+  }
+  if (clocks_filed_for >= 0) clocks_filed_for = Protocol.computer;
+}
+
 // A set-up resets the result, so that a finished game can go on from the new position.
 void ClearResult() {
   game_recorded = false;
@@ -406,6 +432,7 @@ void cmd_go(void) {
   ProtocolSetFlag(&Protocol, THINK);
   ProtocolClearFlag(&Protocol, MANUAL);
   Protocol.computer = Protocol.game.RealGameCnt % 2;
+  ClocksFollowTheEngine();
 }
 
 void cmd_hard(void) { ProtocolSetFlag(&Protocol, HARD); }
@@ -487,6 +514,7 @@ void cmd_level(void) {
   // A negative count is no period of moves: the whole game is then one period.
   Protocol.TCMove = std::clamp(Protocol.TCMove, 0, LEVEL_MOVES_MAX);
   Protocol.TimeLimit[0] = Protocol.TimeLimit[1] = Protocol.TCTime * 60.0f;
+  clocks_filed_for = -1;
   if (Protocol.TCMove != 0) {
     Protocol.NextPeriod = Protocol.game.RealGameCnt + 2 * Protocol.TCMove;
     OutputConsole("Time Control: %d moves in %.2f secs\n", Protocol.TCMove,
@@ -605,12 +633,16 @@ void cmd_null(void) {
 
 void cmd_option(void) { OptionApplyLine(input_cmd); }
 
-void cmd_otim(void) { Protocol.TimeLimit[Protocol.computer ^ 1] = Number(token[1]) / 100.0f; }
+void cmd_otim(void) {
+  clocks_filed_for = EngineSideNext();
+  FileClock(clocks_filed_for ^ 1, Number(token[1]));
+}
 
 void cmd_playother(void) {
   Protocol.computer = (Protocol.game.RealGameCnt % 2 == 0) ? 1 : 0;
   ProtocolClearFlag(&Protocol, MANUAL);
   ProtocolClearFlag(&Protocol, THINK);
+  ClocksFollowTheEngine();
 }
 
 void cmd_pgnload(void) {
@@ -765,7 +797,10 @@ void cmd_test(void) {
   TestRun(token[1]);
 }
 
-void cmd_time(void) { Protocol.TimeLimit[Protocol.computer] = Number(token[1]) / 100.0f; }
+void cmd_time(void) {
+  clocks_filed_for = EngineSideNext();
+  FileClock(clocks_filed_for, Number(token[1]));
+}
 
 void cmd_undo(void) {
   game_t *game = &Protocol.game;

@@ -144,6 +144,35 @@ TEST_F(CmdTest, NewKeepsClocksAndHandsTheEngineBlack) {
   EXPECT_FLOAT_EQ(Protocol.TimeLimit[0], 123.45f);
 }
 
+// "time" is the engine's clock and "otim" the opponent's in the orders xboard
+// sends them: before "go" (which may change the engine's colour), after it,
+// before the opponent's move, in force mode, around "playother".
+TEST_F(CmdTest, TimeIsTheClockOfTheColourTheEngineMovesWithNext) {
+  struct {
+    const char *what;
+    std::vector<const char *> lines;
+    int engine;  // the engine's colour when it moves next
+  } cases[] = {
+      {"go after new takes White", {"new", "level 0 10 0", "time 700", "otim 90000", "go"}, 0},
+      {"the opponent's move after new: Black", {"new", "level 0 10 0", "time 700", "otim 90000", "e4"}, 1},
+      {"after go", {"new", "level 0 10 0", "go", "time 700", "otim 90000"}, 0},
+      {"force, a move, then go", {"new", "force", "e4", "time 700", "otim 90000", "go"}, 1},
+      {"force, then playother", {"new", "force", "e4", "time 700", "otim 90000", "playother"}, 0},
+      {"playother, then the clocks", {"new", "force", "e4", "playother", "time 700", "otim 90000"}, 0},
+      {"a second go keeps them", {"new", "time 700", "otim 90000", "go", "go"}, 0},
+      {"the engine's move, then the opponent's clocks and move",
+       {"new", "go", "e4", "time 700", "otim 90000", "e5"}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Run("level 0 5 0");
+    for (const char *line : c.lines) Run(line);
+    ASSERT_EQ(Protocol.computer, c.engine);
+    EXPECT_FLOAT_EQ(Protocol.TimeLimit[c.engine], 7.0f);
+    EXPECT_FLOAT_EQ(Protocol.TimeLimit[c.engine ^ 1], 900.0f);
+  }
+}
+
 TEST_F(CmdTest, SetupsFinishTheTimeControlPeriod) {
   struct {
     const char *level;
