@@ -7,9 +7,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
+#include "board/genmove.h"
 #include "board/move.h"
+#include "board/movelist.h"
 #include "board/notation.h"
 #include "shell/fileio.h"
 #include "shell/log.h"
@@ -99,6 +102,105 @@ void WrapLine(std::string &out, std::string &line) {
   }
 }
 
+// One piece of the comment text the reader keeps with a move: a comment
+// (brace or rest-of-line) or a numeric annotation glyph. Variations are left out.
+struct CommentPiece {
+  bool nag;
+  std::string text;
+};
+
+// Splits the comment text read with a move into its comments and glyphs, in
+// order; line breaks inside a comment become blanks, so that the comment can
+// be wrapped with the move text.
+std::vector<CommentPiece> SplitComments(const char *text) {
+  std::vector<CommentPiece> pieces;
+  if (text == nullptr) return pieces;
+  auto add_comment = [&](std::string body) {
+    for (char &c : body)
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    const size_t first = body.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    const size_t last = body.find_last_not_of(' ');
+    pieces.push_back({false, body.substr(first, last - first + 1)});
+  };
+  for (const char *p = text; *p;) {
+    if (*p == '{') {
+      const char *end = strchr(p + 1, '}');
+      const size_t n = end ? static_cast<size_t>(end - p - 1) : strlen(p + 1);
+      add_comment(std::string(p + 1, n));
+      p += n + 1 + (end ? 1 : 0);
+    } else if (*p == ';') {
+      const char *end = strchr(p + 1, '\n');
+      const size_t n = end ? static_cast<size_t>(end - p - 1) : strlen(p + 1);
+      add_comment(std::string(p + 1, n));
+      p += n + 1;
+    } else if (*p == '$') {
+      size_t n = 1;
+      while (p[n] >= '0' && p[n] <= '9') n++;
+      if (n > 1) pieces.push_back({true, std::string(p, n)});
+      p += n;
+    } else if (*p == '(') {
+      // The reader counts only parentheses inside a variation; so does this.
+      int depth = 0;
+      do {
+        if (*p == '(') depth++;
+        if (*p == ')') depth--;
+        p++;
+      } while (*p && depth > 0);
+    } else {
+      p++;
+    }
+  }
+  return pieces;
+}
+
+// Builds the move text, breaking lines at blanks as it grows.
+struct MoveText {
+  std::string &out;
+  std::string line;
+  void Add(const std::string &word) {
+    line += word;
+    line += ' ';
+    WrapLine(out, line);
+  }
+};
+
+// The legal move of the position equal to move, or 0.
+int LegalMove(const board_t *board, int move) {
+  if (move == 0 || !MoveIsPseudoLegal(board, move)) return 0;
+  movelist_t legal;
+  GenMoves(board, &legal);
+  for (int i = 0; i < legal.gencnt; i++)
+    if ((legal.moves[i].move & MOVEMASK) == (move & MOVEMASK)) return legal.moves[i].move;
+  return 0;
+}
+
+// Writes a variation from board (ply of its side to move) as "(12... Nf6 13. Qe2)",
+// up to the first move that cannot be played.
+void AddVariation(MoveText &text, board_t board, int ply, const GameNoteLine &variation) {
+  std::string words;
+  int written = 0;
+  for (int k = 0; k < variation.count && k < GAME_NOTE_LINE_MAX; k++, ply++) {
+    const int move = LegalMove(&board, variation.moves[k]);
+    if (move == 0) break;
+    char san[SAN_SIZE];
+    MoveToSAN(&board, move, san);
+    char number[32];
+    if (ply % 2 == 0)
+      snprintf(number, sizeof number, "%d. ", ply / 2 + 1);
+    else if (written == 0)
+      snprintf(number, sizeof number, "%d... ", ply / 2 + 1);
+    else
+      number[0] = '\0';
+    if (written > 0) words += ' ';
+    words += number;
+    words += san;
+    MoveMake(&board, move);
+    written++;
+  }
+  if (written > 0) text.Add("(" + words + ")");
+}
+
 }  // namespace
 
 void GameInit(game_t *game) {
@@ -170,7 +272,7 @@ int GameAddMove(game_t *game, int move, float et) {
   return 1;
 }
 
-char *GameToString(const game_t *game) {
+char *GameToString(const game_t *game, const GameNote *notes) {
   std::string out;
   AppendTag(out, "Event", game->event);
   AppendTag(out, "Site", game->site);
@@ -221,27 +323,55 @@ char *GameToString(const game_t *game) {
   }
 
   board_t board;
-  std::string line;
+  MoveText movetext{out, {}};
   if (BoardFromFen(&board, fen, game->variant == 1) == FEN_SUCCESS) {
     int last = game->RealGameCnt;
     if (last - game->InitialGameCnt > GAME_MAX_PLY) last = game->InitialGameCnt + GAME_MAX_PLY;
+    // After a comment or variation, Black's move carries its number again.
+    bool interrupted = false;
     for (int i = game->InitialGameCnt; i < last; i++) {
-      const int move = game->boards[i - game->InitialGameCnt].move;
+      const int n = i - game->InitialGameCnt;
+      const int move = game->boards[n].move;
       // A word that is no move here would corrupt the scratch position.
       if (!MoveIsPseudoLegal(&board, move)) break;
-      if (i % 2 == 0) {
-        snprintf(number, sizeof number, "%d. ", i / 2 + 1);
-        line += number;
-      }
       char san[SAN_SIZE];
       MoveToSAN(&board, move, san);
-      line += san;
-      line += ' ';
+      if (i % 2 == 0 || interrupted) {
+        snprintf(number, sizeof number, i % 2 == 0 ? "%d." : "%d...", i / 2 + 1);
+        movetext.Add(number);
+      }
+      movetext.Add(san);
+      interrupted = false;
+      if (notes == nullptr) {
+        MoveMake(&board, move);
+        continue;
+      }
+      const board_t before = board;
       MoveMake(&board, move);
-      WrapLine(out, line);
+      const GameNote &note = notes[n];
+      // The comments read with the game that follow this move belong to the next entry.
+      const std::vector<CommentPiece> pieces =
+          SplitComments(n + 1 < GAME_MAX_PLY ? game->boards[n + 1].comments : nullptr);
+      for (const CommentPiece &piece : pieces)
+        if (piece.nag) movetext.Add(piece.text);
+      if (note.nag > 0) movetext.Add("$" + std::to_string(note.nag));
+      for (const CommentPiece &piece : pieces) {
+        if (piece.nag) continue;
+        movetext.Add("{" + piece.text + "}");
+        interrupted = true;
+      }
+      if (note.text[0]) {
+        movetext.Add("{" + std::string(note.text, strnlen(note.text, sizeof note.text)) + "}");
+        interrupted = true;
+      }
+      for (const GameNoteLine &variation : note.lines) {
+        if (variation.count <= 0) continue;
+        AddVariation(movetext, before, i, variation);
+        interrupted = true;
+      }
     }
   }
-  out += line;
+  out += movetext.line;
 
   const char *token = ResultToken(game->result);
   std::string comment;

@@ -59,8 +59,29 @@ inline int GameLength(const game_t *game) { return game->RealGameCnt - game->Ini
 // Appends a move played in the record's last position: 1, or 0 when the record
 // is full (nothing is written then).
 int GameAddMove(game_t *game, int move, float et = 0.0f);
-// The game as PGN text (malloc'ed; the caller frees it with free()).
-char *GameToString(const game_t *game);
+// Most moves of a variation an annotation carries.
+inline constexpr int GAME_NOTE_LINE_MAX = 16;
+// Longest evaluation comment of an annotation, terminator included.
+inline constexpr int GAME_NOTE_TEXT_SIZE = 32;
+
+// A line of moves starting in the position before the annotated move.
+struct GameNoteLine {
+  int count;
+  int moves[GAME_NOTE_LINE_MAX];
+};
+
+// What an annotator adds to one move of a game.
+struct GameNote {
+  int nag;                         // numeric annotation glyph after the move ($2, $4, $6); 0 none
+  char text[GAME_NOTE_TEXT_SIZE];  // comment written after the input's own ("+0.35/14"); empty none
+  GameNoteLine lines[2];           // variations written after the comments; count 0 none
+};
+
+// The game as PGN text (malloc'ed; the caller frees it with free()). With
+// notes (one per move of the game), the comments read with the game are
+// written after their moves, each followed by its note; variations read with
+// the game are left out.
+char *GameToString(const game_t *game, const GameNote *notes = nullptr);
 // Appends the game as PGN to a file; "Cannot write to file %s\n" when it cannot be opened.
 void GameSave(const game_t *game, const char *file);
 // Prints the game as PGN.

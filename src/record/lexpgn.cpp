@@ -95,6 +95,7 @@ struct ReadState {
   bool seen_moves = false;
   int rav_count = 0;
   std::string comment;  // comment text not yet handed to the game
+  bool cut_off = false;  // the input ended inside the game
 };
 
 // Hands the gathered comment text to the game: before the first move it is the
@@ -467,7 +468,11 @@ int StepVariation(pgn_scanner_t *s, ReadState &rs) {
 
 int Scan(pgn_scanner_t *s, ReadState &rs) {
   for (;;) {
-    if (Peek(s, 0) < 0) return rs.seen_tags || rs.seen_moves ? PGN_SCAN_ERROR : PGN_SCAN_END;
+    if (Peek(s, 0) < 0) {
+      if (!rs.seen_tags && !rs.seen_moves) return PGN_SCAN_END;
+      rs.cut_off = true;
+      return PGN_SCAN_ERROR;
+    }
     int result = -1;
     switch (s->state) {
       case NORMAL: result = StepNormal(s, rs); break;
@@ -493,11 +498,12 @@ void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp) {
   scanner->eof = false;
 }
 
-int PGNScanGame(pgn_scanner_t *scanner, game_t *game) {
+int PGNScanGame(pgn_scanner_t *scanner, game_t *game, bool *cut_off) {
   ReadState rs;
   rs.game = game;
   BoardFromGame(&rs.board, game, -2);
   const int result = Scan(scanner, rs);
   FlushComment(rs);
+  if (cut_off) *cut_off = result == PGN_SCAN_ERROR && rs.cut_off;
   return result;
 }

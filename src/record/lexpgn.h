@@ -50,5 +50,7 @@ void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp);
 // Reads one game into game, which the caller has reset with GameNew: checks
 // every move against the position reached so far, keeps the known tags, and
 // gathers other tags, comments and variations as text. Prints a message for
-// every error. Returns PGN_SCAN_...
-int PGNScanGame(pgn_scanner_t *scanner, game_t *game);
+// every error. Returns PGN_SCAN_...; *cut_off, when given, tells a
+// PGN_SCAN_ERROR that only means the input ended inside the game (every move
+// read is legal) from one where bad text stopped the reading.
+int PGNScanGame(pgn_scanner_t *scanner, game_t *game, bool *cut_off = nullptr);

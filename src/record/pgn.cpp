@@ -32,15 +32,20 @@ int PGNIterStart(pgn_iter_t *iter, const char *file) {
   return 1;
 }
 
-int PGNIterNext(pgn_iter_t *iter, game_t *game) {
+int PGNIterNext(pgn_iter_t *iter, game_t *game, int *status) {
+  if (status) *status = PGN_GAME_OK;
   if (iter->fp == nullptr || iter->scanner == nullptr) return 0;
   GameNew(game);
   // A loaded game is looked at, not played on at once.
   ProtocolClearFlag(&Protocol, MANUAL);
   ProtocolClearFlag(&Protocol, THINK);
-  switch (PGNScanGame(iter->scanner, game)) {
+  bool cut_off = false;
+  switch (PGNScanGame(iter->scanner, game, &cut_off)) {
     case PGN_SCAN_END: return 0;
-    case PGN_SCAN_ERROR: Log("Game has errors.\n"); return 1;
+    case PGN_SCAN_ERROR:
+      Log("Game has errors.\n");
+      if (status) *status = cut_off ? PGN_GAME_UNFINISHED : PGN_GAME_BROKEN;
+      return 1;
     default: return 1;
   }
 }

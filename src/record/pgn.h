@@ -19,9 +19,16 @@ extern pgn_iter_t PGNIter;
 void PGNIterInit(pgn_iter_t *iter);
 // Closes any open file and opens file for reading: 1 opened, 0 not.
 int PGNIterStart(pgn_iter_t *iter, const char *file);
+// How the last game returned by PGNIterNext was read.
+enum {
+  PGN_GAME_OK = 0,          // complete, ended by its result token or the next game
+  PGN_GAME_UNFINISHED = 1,  // the file ended inside it; every move read is legal
+  PGN_GAME_BROKEN = 2       // bad text stopped the reading: the game holds what came before
+};
+
 // Reads the next game into game (reset with GameNew first): 1 when a game was
 // read (one with errors included; "Game has errors." is then logged), 0 when
-// no file is open or no game is left.
-int PGNIterNext(pgn_iter_t *iter, game_t *game);
+// no file is open or no game is left. *status, when given, receives PGN_GAME_...
+int PGNIterNext(pgn_iter_t *iter, game_t *game, int *status = nullptr);
 // Closes the file, if one is open.
 void PGNIterClose(pgn_iter_t *iter);

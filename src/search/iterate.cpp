@@ -498,6 +498,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
         searchstats->RootPV = p->move;
         MoveSeqPrependMove(&searchstats->RootPVSeq, &pv, p->move);
         searchstats->RootPVScore = score;
+        searchstats->RootPVDepth = searchdata->RootDepth;
         if (score < beta) {
           if (show) ShowLine(board, searchparams, searchdata, searchstats, SHOW_NEW_BEST);
         } else {

@@ -45,6 +45,7 @@ struct searchstats_t {
   uint64_t IIDCnt;
   int RootPV;           // best root move
   int RootPVScore;      // its score
+  int RootPVDepth;      // iteration depth that found it (0: none finished a move)
   float ElapsedTime;    // seconds since the search started
   moveseq_t RootPVSeq;  // principal variation, first move RootPV
 };
