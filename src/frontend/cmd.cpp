@@ -13,6 +13,7 @@
 #include "board/movelist.h"
 #include "board/notation.h"
 #include "book/book.h"
+#include "frontend/annotate.h"
 #include "eval/ptable.h"
 #include "frontend/diag.h"
 #include "frontend/exclude.h"
@@ -341,6 +342,34 @@ void cmd_analyze(void) {
   cmd_post();
   cmd_force();
   cmd_hard();
+}
+
+void cmd_annotate(void) {
+  // File names are single words; a third word is the time per position.
+  std::string words[4];
+  int count = 0;
+  for (const char *p = token[1]; *p && count < 4;) {
+    while (*p && isspace(static_cast<unsigned char>(*p))) p++;
+    const size_t n = FirstWordLength(p);
+    if (n == 0) break;
+    words[count++].assign(p, n);
+    p += n;
+  }
+  if (count < 2 || count > 3) {
+    Output("Error (incorrect number of parameters):%s %s\n", token[0], token[1]);
+    return;
+  }
+  double seconds = ANNOTATE_DEFAULT_SECONDS;
+  if (count == 3) {
+    char *end = nullptr;
+    seconds = strtod(words[2].c_str(), &end);
+    if (end == words[2].c_str() || *end != '\0' || !(seconds > 0) || seconds > ANNOTATE_MAX_SECONDS) {
+      Output("Error (invalid time per position): %s\n", words[2].c_str());
+      return;
+    }
+  }
+  Annotate(words[0].c_str(), words[1].c_str(), seconds);
+  line_left_for_loop = true;
 }
 
 void cmd_bench(void) { BenchShow(); }
@@ -911,6 +940,7 @@ const command_t commands[] = {
     {"?", cmd_movenow},
     {"accepted", cmd_accepted},
     {"analyze", cmd_analyze},
+    {"annotate", cmd_annotate},
     {"bench", cmd_bench},
     {"bk", cmd_bk},
     {"book", cmd_book},
@@ -1013,6 +1043,23 @@ const char *const helpstr[] = {
     " saves the game so far to the file from memory",
     "pgnload FILENAME",
     " loads the game in the file into memory",
+    "annotate IN.pgn OUT.pgn [SECONDS]",
+    " Searches every position of every game in IN.pgn for SECONDS (default 1,",
+    " fractions allowed), from the last move back to the first, and writes the",
+    " games to OUT.pgn with a comment after each move: the evaluation from",
+    " White's view and the depth, as {+0.35/14} (+M3: White mates in 3).",
+    " A move that loses against the engine's choice gets a mark and the engine's",
+    " line as a variation: $6 (dubious) from 50 centipawns on, $2 (mistake) from",
+    " 100, $4 (blunder) from 300; a blunder also gets a line showing how it is",
+    " punished, unless the game went that way. No marks while the position is",
+    " decided (both moves keep 5 pawns or more for the same side).",
+    " Tags, result and the comments of IN.pgn are kept, its variations are",
+    " dropped; an Annotator tag names the engine. Games that cannot be read are",
+    " reported and skipped. Beside OUT.pgn, OUT-1.svg, OUT-2.svg, ... draw each",
+    " game's evaluation curve (clamped to 10 pawns) with the marked moves.",
+    " Uses the hash table and threads set, no book, and tablebase scores.",
+    " Any input line stops the run after the current position; what is done",
+    " is written.",
     "perft DEPTH",
     " computes the number of positions with given depth",
     "perftdiv DEPTH",

@@ -16,7 +16,7 @@ struct command_t {
 // with a null name.
 extern const command_t commands[];
 // Rows of the command table, the terminating row not counted.
-inline constexpr int COMMAND_COUNT = 67;
+inline constexpr int COMMAND_COUNT = 68;
 
 // The help text: a heading line (no leading blank) followed by its description
 // lines (one leading blank each); ended by a null entry.
@@ -52,6 +52,7 @@ void xboard_send_options(void);
 void cmd_movenow(void);
 void cmd_accepted(void);
 void cmd_analyze(void);
+void cmd_annotate(void);
 void cmd_exclude(void);
 void cmd_include(void);
 void cmd_bench(void);

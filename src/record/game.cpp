@@ -352,8 +352,13 @@ char *GameToString(const game_t *game, const GameNote *notes) {
       // The comments read with the game that follow this move belong to the next entry.
       const std::vector<CommentPiece> pieces =
           SplitComments(n + 1 < GAME_MAX_PLY ? game->boards[n + 1].comments : nullptr);
-      for (const CommentPiece &piece : pieces)
-        if (piece.nag) movetext.Add(piece.text);
+      // A mark of the annotator replaces the reader's own judgement of the move ($1-$6).
+      for (const CommentPiece &piece : pieces) {
+        if (!piece.nag) continue;
+        const int glyph = atoi(piece.text.c_str() + 1);
+        if (note.nag > 0 && glyph >= 1 && glyph <= 6) continue;
+        movetext.Add(piece.text);
+      }
       if (note.nag > 0) movetext.Add("$" + std::to_string(note.nag));
       for (const CommentPiece &piece : pieces) {
         if (piece.nag) continue;

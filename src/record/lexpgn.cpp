@@ -498,12 +498,15 @@ void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp) {
   scanner->eof = false;
 }
 
-int PGNScanGame(pgn_scanner_t *scanner, game_t *game, bool *cut_off) {
+int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info) {
   ReadState rs;
   rs.game = game;
   BoardFromGame(&rs.board, game, -2);
   const int result = Scan(scanner, rs);
   FlushComment(rs);
-  if (cut_off) *cut_off = result == PGN_SCAN_ERROR && rs.cut_off;
+  if (info) {
+    info->cut_off = result == PGN_SCAN_ERROR && rs.cut_off;
+    info->tags = rs.seen_tags;
+  }
   return result;
 }

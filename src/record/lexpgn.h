@@ -50,7 +50,11 @@ void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp);
 // Reads one game into game, which the caller has reset with GameNew: checks
 // every move against the position reached so far, keeps the known tags, and
 // gathers other tags, comments and variations as text. Prints a message for
-// every error. Returns PGN_SCAN_...; *cut_off, when given, tells a
-// PGN_SCAN_ERROR that only means the input ended inside the game (every move
-// read is legal) from one where bad text stopped the reading.
-int PGNScanGame(pgn_scanner_t *scanner, game_t *game, bool *cut_off = nullptr);
+// every error. Returns PGN_SCAN_...; info, when given, tells a PGN_SCAN_ERROR
+// that only means the input ended inside the game (every move read is legal)
+// from one where bad text stopped the reading, and whether the game had tags.
+struct pgn_scan_info_t {
+  bool cut_off;  // the input ended inside the game
+  bool tags;     // the game opened a tag
+};
+int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info = nullptr);

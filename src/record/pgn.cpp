@@ -32,19 +32,21 @@ int PGNIterStart(pgn_iter_t *iter, const char *file) {
   return 1;
 }
 
-int PGNIterNext(pgn_iter_t *iter, game_t *game, int *status) {
-  if (status) *status = PGN_GAME_OK;
+int PGNIterNext(pgn_iter_t *iter, game_t *game, pgn_game_info_t *info) {
+  if (info) *info = {PGN_GAME_OK, false};
   if (iter->fp == nullptr || iter->scanner == nullptr) return 0;
   GameNew(game);
   // A loaded game is looked at, not played on at once.
   ProtocolClearFlag(&Protocol, MANUAL);
   ProtocolClearFlag(&Protocol, THINK);
-  bool cut_off = false;
-  switch (PGNScanGame(iter->scanner, game, &cut_off)) {
+  pgn_scan_info_t scan{};
+  const int result = PGNScanGame(iter->scanner, game, &scan);
+  if (info) info->tags = scan.tags;
+  switch (result) {
     case PGN_SCAN_END: return 0;
     case PGN_SCAN_ERROR:
       Log("Game has errors.\n");
-      if (status) *status = cut_off ? PGN_GAME_UNFINISHED : PGN_GAME_BROKEN;
+      if (info) info->status = scan.cut_off ? PGN_GAME_UNFINISHED : PGN_GAME_BROKEN;
       return 1;
     default: return 1;
   }

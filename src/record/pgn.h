@@ -25,10 +25,14 @@ enum {
   PGN_GAME_UNFINISHED = 1,  // the file ended inside it; every move read is legal
   PGN_GAME_BROKEN = 2       // bad text stopped the reading: the game holds what came before
 };
+struct pgn_game_info_t {
+  int status;  // PGN_GAME_...
+  bool tags;   // the game has a tag section; text left after a broken game has none
+};
 
 // Reads the next game into game (reset with GameNew first): 1 when a game was
 // read (one with errors included; "Game has errors." is then logged), 0 when
-// no file is open or no game is left. *status, when given, receives PGN_GAME_...
-int PGNIterNext(pgn_iter_t *iter, game_t *game, int *status = nullptr);
+// no file is open or no game is left. info, when given, says how it was read.
+int PGNIterNext(pgn_iter_t *iter, game_t *game, pgn_game_info_t *info = nullptr);
 // Closes the file, if one is open.
 void PGNIterClose(pgn_iter_t *iter);

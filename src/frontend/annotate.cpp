@@ -1,0 +1,389 @@
+#include "frontend/annotate.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/genmove.h"
+#include "board/move.h"
+#include "board/movelist.h"
+#include "board/notation.h"
+#include "record/curve.h"
+#include "record/game.h"
+#include "record/pgn.h"
+#include "search/iterate.h"
+#include "search/searchdata.h"
+#include "search/searchparams.h"
+#include "search/searchstats.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/protocol.h"
+#include "shell/timer.h"
+#include "tablebase/gtb.h"
+
+namespace {
+
+// What the analysis found for one position of a game.
+struct Analysis {
+  bool done = false;
+  bool terminal = false;  // mate, stalemate or a draw the game ended with: not searched
+  int side = 0;           // side to move
+  int score = 0;          // side to move's view
+  int depth = 0;
+  int best = 0;           // the engine's move
+  GameNoteLine line{};    // the engine's line, starting with best
+};
+
+struct GameDeleter {
+  void operator()(game_t *game) const {
+    GameNew(game);
+    my_string_clear(&game->InitialFen);
+    my_string_clear(&game->event);
+    my_string_clear(&game->site);
+    my_string_clear(&game->round);
+    delete game;
+  }
+};
+using GamePtr = std::unique_ptr<game_t, GameDeleter>;
+
+struct ReadGame {
+  GamePtr game;
+  bool broken;
+};
+
+GamePtr NewGame() {
+  GamePtr game(new game_t);
+  GameInit(game.get());
+  return game;
+}
+
+// Reads every game of the file; false when it cannot be opened.
+bool ReadGames(const char *file, std::vector<ReadGame> *games) {
+  pgn_iter_t iter;
+  PGNIterInit(&iter);
+  if (!PGNIterStart(&iter, file)) return false;
+  bool after_broken = false;
+  for (;;) {
+    GamePtr game = NewGame();
+    pgn_game_info_t info{};
+    if (!PGNIterNext(&iter, game.get(), &info)) break;
+    // The reader goes on right after bad text: what follows up to the next
+    // tag section is the rest of the broken game, not a game of its own.
+    if (after_broken && !info.tags) continue;
+    after_broken = info.status == PGN_GAME_BROKEN;
+    games->push_back({std::move(game), after_broken});
+  }
+  PGNIterClose(&iter);
+  return true;
+}
+
+// A score from White's view as "+0.35", "-1.20", "0.00", or a mate as "+M3"
+// (White mates in three moves) and "-M2".
+std::string ScoreText(int score) {
+  char text[32];
+  if (score > MATE_BOUND)
+    snprintf(text, sizeof text, "+M%d", (MATE - score + 1) / 2);
+  else if (score < -MATE_BOUND)
+    snprintf(text, sizeof text, "-M%d", (MATE + score + 1) / 2);
+  else if (score == 0)
+    snprintf(text, sizeof text, "0.00");
+  else
+    snprintf(text, sizeof text, "%+.2f", score / 100.0);
+  return text;
+}
+
+// Searches one position for the given time with the engine's usual search:
+// its hash table and threads, no book. A position the tablebases know gets
+// their exact score.
+void Analyse(const board_t *position, bool last, double seconds, Analysis *a) {
+  board_t board = *position;
+  a->side = board.side;
+  a->done = true;
+  const int state = BoardState(&board);
+  if (state == STATE_WHITE_MATES || state == STATE_BLACK_MATES) {
+    a->terminal = true;
+    a->score = -MATE;
+    return;
+  }
+  // A game may go on past a repetition or the fifty-move mark that nobody claimed.
+  if (state == STATE_STALEMATE || (last && state != STATE_PLAYING)) {
+    a->terminal = true;
+    return;
+  }
+  searchparams_t params;
+  SearchParamsCreate(&params, &Protocol);
+  params.SearchDepth = 0;
+  params.ST = static_cast<float>(seconds);
+  params.TCinc = 0;
+  params.movestogo = 0;
+  params.timelimit = 0;
+  params.infinite = params.ponder = params.pondering = 0;
+  params.post = 0;
+  params.nodes = 0;
+  // Input waits until the position is done: the run stops between positions.
+  params.listen = 0;
+  MoveListInit(&params.movelist);
+  searchstats_t stats;
+  SearchStatsInit(&stats);
+  Iterate(&board, &params, &stats);
+  a->score = stats.RootPVScore;
+  a->depth = stats.RootPVDepth;
+  a->best = stats.RootPV;
+  a->line.count = 0;
+  for (int k = 0; k < stats.RootPVSeq.gencnt && k < GAME_NOTE_LINE_MAX; k++)
+    a->line.moves[a->line.count++] = stats.RootPVSeq.moves[k];
+  if (a->line.count == 0 && a->best != 0) a->line.moves[a->line.count++] = a->best;
+  if (GTBInUse(&GTB)) {
+    int flags = 0;
+    const int score = GTBScore(&GTB, position, GTB_MODE_DTM, &flags);
+    if (flags == GTB_FOUND) a->score = score;
+  }
+}
+
+bool SameMove(int a, int b) { return a != 0 && (a & MOVEMASK) == (b & MOVEMASK); }
+
+// The move at ply as a label: "12. Nf3" or "12... Nf6".
+std::string MoveLabel(const board_t *before, int ply, int move) {
+  char san[SAN_SIZE];
+  MoveToSAN(before, move, san);
+  char text[64];
+  snprintf(text, sizeof text, ply % 2 == 0 ? "%d. %s" : "%d... %s", ply / 2 + 1, san);
+  return text;
+}
+
+// Replaces any Annotator tag of the game by ours.
+void SetAnnotator(game_t *game) {
+  std::string tags;
+  for (const char *line = game->othertags; line && *line;) {
+    const char *end = strchr(line, '\n');
+    const size_t n = end ? static_cast<size_t>(end - line + 1) : strlen(line);
+    const bool annotator = strncasecmp(line, "[Annotator", 10) == 0 && (line[10] == ' ' || line[10] == '"');
+    if (!annotator) tags.append(line, n);
+    line += n;
+  }
+  tags += "[Annotator \"";
+  tags += Protocol.progname;
+  tags += "\"]\n";
+  my_string_set(&game->othertags, tags.c_str());
+}
+
+const char *ResultText(int result) {
+  switch (result) {
+    case 1: return "1-0";
+    case 2: return "0-1";
+    case 3: return "1/2-1/2";
+    default: return "*";
+  }
+}
+
+// Writes text to path through a temporary file that replaces it only when complete.
+bool WriteFile(const char *path, const std::string &text) {
+  std::string temp = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    Output("Cannot write to file %s\n", path);
+    return false;
+  }
+  FILE *f = fdopen(fd, "wb");
+  bool ok = f != nullptr && fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f != nullptr) ok = fclose(f) == 0 && ok;
+  struct stat st;
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(temp.c_str(), stat(path, &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
+  if (!ok || rename(temp.c_str(), path) != 0) {
+    unlink(temp.c_str());
+    Output("Cannot write to file %s\n", path);
+    return false;
+  }
+  return true;
+}
+
+// Counts and the clock of the whole run, for the status lines.
+struct Progress {
+  int games = 0;     // games to annotate
+  long positions = 0;  // positions to search over all games
+  long done = 0;       // positions searched so far
+  timer__t timer;
+  size_t shown = 0;  // length of the status line on the screen
+};
+
+void ClearStatus(Progress &progress) {
+  if (progress.shown == 0) return;
+  Output("\r%*s\r", static_cast<int>(progress.shown), "");
+  progress.shown = 0;
+}
+
+void ShowStatus(Progress &progress, int game, int move, int moves) {
+  if (!Protocol.console) return;
+  const double elapsed = TimerElapsed(&progress.timer);
+  const long left = progress.positions - progress.done;
+  const double eta = progress.done > 0 ? elapsed / static_cast<double>(progress.done) * static_cast<double>(left) : 0;
+  char line[160];
+  const int n = snprintf(line, sizeof line, "Game %d of %d, move %d of %d, about %.0f s left", game, progress.games,
+                         move, moves, eta);
+  const size_t len = n > 0 ? static_cast<size_t>(n) : 0;
+  // Blanks cover the rest of a longer line shown before.
+  Output("\r%s%*s", line, progress.shown > len ? static_cast<int>(progress.shown - len) : 0, "");
+  progress.shown = len;
+}
+
+bool Interrupted() { return ProtocolFlag(&Protocol, QUIT) || InputLook() != nullptr; }
+
+// Marks, notes and the curve of one game from the analysis of its positions.
+struct GameResult {
+  std::vector<GameNote> notes;
+  std::vector<curve_point_t> curve;
+  int marks[3] = {0, 0, 0};
+};
+
+GameResult Evaluate(const game_t *game, const std::vector<Analysis> &analysis) {
+  GameResult r;
+  const int n = GameLength(game);
+  r.notes.assign(static_cast<size_t>(n), GameNote{});
+  board_t board;
+  BoardFromGame(&board, game, -1);
+  for (int i = 0; i < n; i++) {
+    const int ply = game->InitialGameCnt + i;
+    const int move = game->boards[i].move;
+    const board_t before = board;
+    MoveMake(&board, move);
+    const Analysis &now = analysis[static_cast<size_t>(i)];
+    const Analysis &next = analysis[static_cast<size_t>(i) + 1];
+    if (!now.done || !next.done) continue;
+    GameNote &note = r.notes[static_cast<size_t>(i)];
+    const int white = next.side == 0 ? next.score : -next.score;
+    if (!next.terminal) snprintf(note.text, sizeof note.text, "%s/%d", ScoreText(white).c_str(), next.depth);
+
+    const int best = now.score;
+    const int played = SameMove(now.best, move) ? best : -next.score;
+    const int nag = now.terminal ? 0 : AnnotateMark(best, played);
+    note.nag = nag;
+    if (nag != 0) {
+      r.marks[nag == 6 ? ANNOTATE_MARK_DUBIOUS : nag == 2 ? ANNOTATE_MARK_MISTAKE : ANNOTATE_MARK_BLUNDER]++;
+      note.lines[0] = now.line;
+      // A blunder also shows how it is punished, unless the game went on that way.
+      const bool followed = i + 1 < n && SameMove(next.best, game->boards[i + 1].move);
+      if (nag == 4 && next.line.count > 0 && !followed) {
+        GameNoteLine &refutation = note.lines[1];
+        refutation.moves[0] = move;
+        refutation.count = 1;
+        for (int k = 0; k < next.line.count && refutation.count < GAME_NOTE_LINE_MAX; k++)
+          refutation.moves[refutation.count++] = next.line.moves[k];
+      }
+    }
+    r.curve.push_back({ply, CurveClamp(white, MATE_BOUND), nag, MoveLabel(&before, ply, move)});
+  }
+  return r;
+}
+
+bool SameFile(const char *a, const char *b) {
+  struct stat sa, sb;
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+int AnnotateMark(int best, int played) {
+  // A win that stays a win, or a loss that stays a loss, is not worth a mark.
+  if (best >= ANNOTATE_DECIDED && played >= ANNOTATE_DECIDED) return 0;
+  if (best <= -ANNOTATE_DECIDED && played <= -ANNOTATE_DECIDED) return 0;
+  const int loss = best - played;
+  if (loss >= ANNOTATE_BLUNDER) return 4;
+  if (loss >= ANNOTATE_MISTAKE) return 2;
+  if (loss >= ANNOTATE_DUBIOUS) return 6;
+  return 0;
+}
+
+std::string AnnotateCurveName(const char *out, int index) {
+  std::string base = out ? out : "";
+  if (base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ".pgn") == 0) base.resize(base.size() - 4);
+  return base + "-" + std::to_string(index) + ".svg";
+}
+
+bool Annotate(const char *in, const char *out, double seconds, annotate_summary_t *summary) {
+  annotate_summary_t totals{};
+  // The names may live in the input mailbox, which the next line overwrites.
+  const std::string in_name = in ? in : "", out_name = out ? out : "";
+  if (summary) *summary = totals;
+  if (SameFile(in_name.c_str(), out_name.c_str())) {
+    Output("Error: %s is the input file\n", out_name.c_str());
+    return false;
+  }
+  std::vector<ReadGame> games;
+  if (in_name.empty() || !ReadGames(in_name.c_str(), &games)) {
+    Output("Error opening file %s\n", in_name.c_str());
+    return false;
+  }
+
+  Progress progress;
+  TimerStart(&progress.timer);
+  progress.games = static_cast<int>(games.size());
+  for (const ReadGame &g : games)
+    if (!g.broken) progress.positions += GameLength(g.game.get()) + 1;
+
+  // The run takes a while: let the reader go on, so that any line can end it.
+  if (input_status.load() == 1) InputWakeup();
+
+  std::string text;
+  int index = 0;
+  for (ReadGame &g : games) {
+    index++;
+    game_t *game = g.game.get();
+    if (g.broken) {
+      ClearStatus(progress);
+      Output("Game %d of %d skipped: it could not be read\n", index, progress.games);
+      totals.skipped++;
+      continue;
+    }
+    const int n = GameLength(game);
+    std::vector<Analysis> analysis(static_cast<size_t>(n) + 1);
+    // From the last position back to the first: the hash table then carries
+    // what the end of the game showed into the positions before it.
+    for (int i = n; i >= 0 && !totals.interrupted; i--) {
+      board_t board;
+      BoardFromGame(&board, game, game->InitialGameCnt + i);
+      Analyse(&board, i == n, seconds, &analysis[static_cast<size_t>(i)]);
+      totals.positions++;
+      progress.done++;
+      ShowStatus(progress, index, n + 1 - i, n + 1);
+      if (Interrupted()) totals.interrupted = true;
+    }
+    GameResult result = Evaluate(game, analysis);
+    SetAnnotator(game);
+    // A game read without a date must not be given today's.
+    if (game->date == nullptr) my_string_set(&game->date, "????.??.??");
+    char *pgn = GameToString(game, result.notes.data());
+    text += pgn;
+    free(pgn);
+    totals.games++;
+    for (int k = 0; k < 3; k++) totals.marks[k] += result.marks[k];
+    const std::string svg =
+        CurveToSvg(game->white_name, game->black_name, ResultText(game->result), result.curve);
+    WriteFile(AnnotateCurveName(out_name.c_str(), index).c_str(), svg);
+    if (!Protocol.console)
+      Output("Game %d of %d: %s - %s %s, %d moves, %d $6, %d $2, %d $4\n", index, progress.games,
+             game->white_name ? game->white_name : "?", game->black_name ? game->black_name : "?",
+             ResultText(game->result), (n + 1) / 2, result.marks[ANNOTATE_MARK_DUBIOUS],
+             result.marks[ANNOTATE_MARK_MISTAKE], result.marks[ANNOTATE_MARK_BLUNDER]);
+    if (totals.interrupted) break;
+  }
+  totals.written = WriteFile(out_name.c_str(), text);
+  totals.seconds = TimerElapsed(&progress.timer);
+  ClearStatus(progress);
+  if (totals.interrupted) Output("Annotation stopped by input: %d of %d games written\n", totals.games, progress.games);
+  Output("Annotated %d games (%d skipped) in %.1f s: %d positions, %d $6, %d $2, %d $4\n", totals.games,
+         totals.skipped, totals.seconds, totals.positions, totals.marks[ANNOTATE_MARK_DUBIOUS],
+         totals.marks[ANNOTATE_MARK_MISTAKE], totals.marks[ANNOTATE_MARK_BLUNDER]);
+  if (summary) *summary = totals;
+  return totals.written;
+}
