@@ -14,7 +14,8 @@ want32=0
 case "$mode" in
   test)
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev python3
-               polyglot xboard xvfb xauth fairymax)
+               polyglot xboard xvfb xauth fairymax
+               pgn-extract libxml2-utils librsvg2-bin)
     want32=1 ;;
   run32) want32=1 ;;
 esac

@@ -222,14 +222,14 @@ void ClearStatus(Progress &progress) {
   progress.shown = 0;
 }
 
-void ShowStatus(Progress &progress, int game, int move, int moves) {
+void ShowStatus(Progress &progress, int game, int position, int positions) {
   if (!Protocol.console) return;
   const double elapsed = TimerElapsed(&progress.timer);
   const long left = progress.positions - progress.done;
   const double eta = progress.done > 0 ? elapsed / static_cast<double>(progress.done) * static_cast<double>(left) : 0;
   char line[160];
-  const int n = snprintf(line, sizeof line, "Game %d of %d, move %d of %d, about %.0f s left", game, progress.games,
-                         move, moves, eta);
+  const int n = snprintf(line, sizeof line, "Game %d of %d, position %d of %d, about %.0f s left", game,
+                         progress.games, position, positions, eta);
   const size_t len = n > 0 ? static_cast<size_t>(n) : 0;
   // Blanks cover the rest of a longer line shown before.
   Output("\r%s%*s", line, progress.shown > len ? static_cast<int>(progress.shown - len) : 0, "");
@@ -315,6 +315,8 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
   // The names may live in the input mailbox, which the next line overwrites.
   const std::string in_name = in ? in : "", out_name = out ? out : "";
   if (summary) *summary = totals;
+  // The run takes a while: let the reader go on, so that any line can end it.
+  if (input_status.load() == 1) InputWakeup();
   if (SameFile(in_name.c_str(), out_name.c_str())) {
     Output("Error: %s is the input file\n", out_name.c_str());
     return false;
@@ -330,9 +332,6 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
   progress.games = static_cast<int>(games.size());
   for (const ReadGame &g : games)
     if (!g.broken) progress.positions += GameLength(g.game.get()) + 1;
-
-  // The run takes a while: let the reader go on, so that any line can end it.
-  if (input_status.load() == 1) InputWakeup();
 
   std::string text;
   int index = 0;

@@ -356,7 +356,7 @@ void cmd_annotate(void) {
     p += n;
   }
   if (count < 2 || count > 3) {
-    Output("Error (incorrect number of parameters):%s %s\n", token[0], token[1]);
+    Output("Error (incorrect number of parameters):annotate %s\n", token[1]);
     return;
   }
   double seconds = ANNOTATE_DEFAULT_SECONDS;
@@ -1055,11 +1055,11 @@ const char *const helpstr[] = {
     " decided (both moves keep 5 pawns or more for the same side).",
     " Tags, result and the comments of IN.pgn are kept, its variations are",
     " dropped; an Annotator tag names the engine. Games that cannot be read are",
-    " reported and skipped. Beside OUT.pgn, OUT-1.svg, OUT-2.svg, ... draw each",
-    " game's evaluation curve (clamped to 10 pawns) with the marked moves.",
-    " Uses the hash table and threads set, no book, and tablebase scores.",
-    " Any input line stops the run after the current position; what is done",
-    " is written.",
+    " reported and skipped. Beside OUT.pgn, OUT-N.svg draws the evaluation curve",
+    " of game N of IN.pgn (clamped to 10 pawns, mates at the edge) with the",
+    " marked moves. Uses the hash table and threads set, no book, and the",
+    " tablebases' scores. Any input line, or the end of input, stops the run",
+    " after the current position; what is done is written.",
     "perft DEPTH",
     " computes the number of positions with given depth",
     "perftdiv DEPTH",

@@ -176,8 +176,8 @@ int LegalMove(const board_t *board, int move) {
 }
 
 // Writes a variation from board (ply of its side to move) as "(12... Nf6 13. Qe2)",
-// up to the first move that cannot be played.
-void AddVariation(MoveText &text, board_t board, int ply, const GameNoteLine &variation) {
+// up to the first move that cannot be played; false when not even the first can.
+bool AddVariation(MoveText &text, board_t board, int ply, const GameNoteLine &variation) {
   std::string words;
   int written = 0;
   for (int k = 0; k < variation.count && k < GAME_NOTE_LINE_MAX; k++, ply++) {
@@ -198,7 +198,9 @@ void AddVariation(MoveText &text, board_t board, int ply, const GameNoteLine &va
     MoveMake(&board, move);
     written++;
   }
-  if (written > 0) text.Add("(" + words + ")");
+  if (written == 0) return false;
+  text.Add("(" + words + ")");
+  return true;
 }
 
 }  // namespace
@@ -370,9 +372,7 @@ char *GameToString(const game_t *game, const GameNote *notes) {
         interrupted = true;
       }
       for (const GameNoteLine &variation : note.lines) {
-        if (variation.count <= 0) continue;
-        AddVariation(movetext, before, i, variation);
-        interrupted = true;
+        if (variation.count > 0 && AddVariation(movetext, before, i, variation)) interrupted = true;
       }
     }
   }

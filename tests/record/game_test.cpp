@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,64 @@ TEST_F(GameTest, LongGamesWrapBeforeEightyCharacters) {
   for (const std::string &l : all)
     if (!l.empty()) joined += (joined.empty() ? "" : " ") + l;
   EXPECT_NE(joined.find("59. Nf3 Nf6 60. Ng1 Ng8 *"), std::string::npos) << joined;
+}
+
+// With notes, the comments read with a move follow it (rest-of-line comments as brace
+// comments, line breaks as blanks), variations read with it are left out, a mark replaces
+// the reader's own judgement glyph but no other, and Black's move after a comment carries
+// its number again. Without notes the same record writes no comments at all.
+TEST_F(GameTest, NotesWriteCommentsMarksAndVariations) {
+  Play({"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6"});
+  // The reader keeps the text after move n with entry n + 1.
+  my_string_set(&game_->boards[1].comments, "$1 {centre}");
+  my_string_set(&game_->boards[5].comments, "{threatens\nmate} (3. Nf3 (3. d3) Nf6) ;aims at f7\n");
+  my_string_set(&game_->boards[6].comments, "$2 $14 {loses}");
+  GameNote notes[6] = {};
+  for (GameNote &n : notes) snprintf(n.text, sizeof n.text, "+0.10/9");
+  notes[5].nag = 4;
+  board_t board;
+  BoardFromGame(&board, game_.get(), 5);
+  int g6 = 0, qf3 = 0, qxf7 = 0;
+  ASSERT_NE(MoveFromString(&board, &g6, "g6"), 0);
+  MoveMake(&board, g6);
+  ASSERT_NE(MoveFromString(&board, &qf3, "Qf3"), 0);
+  notes[5].lines[0] = {2, {g6, qf3}};
+  BoardFromGame(&board, game_.get(), -2);
+  ASSERT_NE(MoveFromString(&board, &qxf7, "Qxf7"), 0);
+  notes[5].lines[1] = {2, {game_->boards[5].move, qxf7}};
+  notes[0].text[0] = '\0';
+
+  char *text = GameToString(game_.get(), notes);
+  const std::string s = text;
+  free(text);
+  const std::string moves = s.substr(s.find("\n\n") + 2);
+  std::string flat = moves;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  EXPECT_EQ(flat,
+            "1. e4 $1 {centre} 1... e5 {+0.10/9} 2. Qh5 {+0.10/9} 2... Nc6 {+0.10/9} 3. Bc4 {threatens mate} "
+            "{aims at f7} {+0.10/9} 3... Nf6 $14 $4 {loses} {+0.10/9} (3... g6 4. Qf3) (3... Nf6 4. Qxf7#) *  ")
+      << moves;
+  std::istringstream lines(moves);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(MoveText(), "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 *\n\n");
+}
+
+// A variation is written only as far as its moves can be played.
+TEST_F(GameTest, NoteVariationStopsAtAMoveThatCannotBePlayed) {
+  Play({"d4", "d5"});
+  board_t board;
+  BoardFromGame(&board, game_.get(), 1);
+  int nf6 = 0, e5 = 0;
+  ASSERT_NE(MoveFromString(&board, &nf6, "Nf6"), 0);
+  BoardFromGame(&board, game_.get(), -1);
+  ASSERT_NE(MoveFromString(&board, &e5, "e4"), 0);
+  GameNote notes[2] = {};
+  notes[1].lines[0] = {3, {nf6, nf6, e5}};  // the second Nf6 is no move of White's
+  notes[0].lines[0] = {1, {0}};             // nothing playable: no variation at all
+  char *text = GameToString(game_.get(), notes);
+  const std::string s = text;
+  free(text);
+  EXPECT_NE(s.find("\n1. d4 d5 (1... Nf6) *"), std::string::npos) << s;
 }
 
 TEST_F(GameTest, SetUpPositionWritesSetUpAndFenAndStartsWithBlack) {

@@ -97,6 +97,43 @@ class PgnTest : public ::testing::Test {
 
 using Sans = std::vector<std::string>;
 
+// The iterator tells a game that bad text stopped from one that is complete, and from
+// one the file cut short (whose moves are all good); the text left after a broken game
+// has no tags of its own.
+TEST_F(PgnTest, IteratorTellsBrokenGamesFromGoodOnes) {
+  Open("[Event \"A\"]\n\n1. e4 e5 1-0\n\n"
+       "[Event \"B\"]\n\n1. e4 e5 2. Ke3 Nf6 3. d4 *\n\n"
+       "[Event \"C\"]\n\n1. d4 {note} (1. c4) d5 2. c4 &\n\n"
+       "[Event \"D\"]\n\n1. Nf3 Nf6\n");
+  struct Expect {
+    const char *event;
+    int status;
+    bool tags;
+    int plies;
+  };
+  const Expect expected[] = {
+      {"A", PGN_GAME_OK, true, 2},
+      {"B", PGN_GAME_BROKEN, true, 2},           // stops at Ke3
+      {"Computer Chess Game", PGN_GAME_BROKEN, false, 0},  // Nf6 from the start position: illegal
+      {"Computer Chess Game", PGN_GAME_OK, false, 1},      // "3. d4 *" left over
+      {"C", PGN_GAME_BROKEN, true, 3},           // a character no PGN has
+      {"D", PGN_GAME_UNFINISHED, true, 2},       // the file ends without a result
+  };
+  for (const Expect &e : expected) {
+    pgn_game_info_t info{-1, false};
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(PGNIterNext(&iter_, game_.get(), &info), 1) << e.event;
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(game_->event, e.event);
+    EXPECT_EQ(info.status, e.status) << e.event;
+    EXPECT_EQ(info.tags, e.tags) << e.event;
+    EXPECT_EQ(GameLength(game_.get()), e.plies) << e.event;
+  }
+  pgn_game_info_t info{-1, true};
+  EXPECT_EQ(PGNIterNext(&iter_, game_.get(), &info), 0);
+  EXPECT_EQ(info.status, PGN_GAME_OK);
+}
+
 TEST_F(PgnTest, TwoGamesThenNothing) {
   Open("[Event \"One\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 1-0\n\n"
        "[Event \"Two\"]\n\n1. d4 d5 1-0\n\n");

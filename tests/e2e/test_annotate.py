@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Black-box tests of "annotate": a small file of games is annotated by the binary, and the
+output is checked as a reader of it would: the blunders carry $4 with the engine's line and
+the refutation, every move its evaluation, the input's tags and comments survive, a broken
+game is reported and skipped; pgn-extract and the engine's own pgnload read the output move
+for move equal to the input; every SVG curve is well-formed (xmllint) and renders to a PNG of
+the drawing's size (rsvg-convert). A line of input stops a long run cleanly.
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+failures = []
+
+
+def check(name, cond, detail=""):
+    if not cond:
+        failures.append(f"{name}: {detail}")
+
+
+# Game 1: 3... Nf6 allows Qxf7#, and 4. Qe2 misses it: two blunders. It also carries a
+# comment before the first move, one after a move, a glyph and a variation of its own.
+# Game 2 stops at an illegal king move; the text after the error is part of it.
+# Game 3 (Legal's mate): 5... Bxd1 allows a mate in two, which the game then shows.
+GAMES = """[Event "Club game"]
+[Site "Here"]
+[Date "2024.01.02"]
+[Round "1"]
+[White "Anna <A&B>"]
+[Black "Bert \xe9"]
+[Result "1-0"]
+[Annotator "Somebody"]
+[Opening "Queen's sortie"]
+
+{An early queen sortie.} 1. e4 e5 2. Qh5 Nc6 3. Bc4 {threatens mate} Nf6 $2 (3... g6 4. Qf3)
+4. Qe2 Be7 5. Nf3 O-O 1-0
+
+[Event "Broken"]
+[White "X"]
+[Black "Y"]
+[Result "*"]
+
+1. e4 e5 2. Ke3 Nf6 3. d4 *
+
+[Event "Legal"]
+[Site "Paris"]
+[Date "1750.??.??"]
+[Round "?"]
+[White "Legal"]
+[Black "Saint Brie"]
+[Result "1-0"]
+
+1. e4 e5 2. Nf3 d6 3. Bc4 Bg4 4. Nc3 g6 5. Nxe5 Bxd1 6. Bxf7+ Ke7 7. Nd5# 1-0
+"""
+
+
+def run(binary, lines, cwd, wait_for=None, timeout=120, pty_run=False):
+    """Sends lines; with wait_for, keeps the input open until a line matching it appears."""
+    proc = subprocess.Popen([binary, "-x"], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    out = b""
+    os.set_blocking(proc.stdout.fileno(), False)
+    for line in lines:
+        proc.stdin.write((line + "\n").encode())
+        proc.stdin.flush()
+    deadline = time.time() + timeout
+    while wait_for and time.time() < deadline:
+        chunk = proc.stdout.read()
+        if chunk:
+            out += chunk
+            if re.search(wait_for, out.decode("utf-8", "replace")):
+                break
+        else:
+            time.sleep(0.05)
+    proc.stdin.write(b"quit\n")
+    proc.stdin.close()
+    os.set_blocking(proc.stdout.fileno(), True)
+    out += proc.stdout.read()
+    code = proc.wait(timeout=timeout)
+    return code, out.decode("utf-8", "replace")
+
+
+def read(path, encoding="utf-8"):
+    with open(path, encoding=encoding, errors="replace") as f:
+        return f.read()
+
+
+def games_of(text):
+    """Splits PGN text into (tag lines, move text) per game."""
+    games, tags, moves = [], [], []
+    for line in text.splitlines():
+        if line.startswith("["):
+            if moves:
+                games.append((tags, " ".join(moves)))
+                tags, moves = [], []
+            tags.append(line)
+        elif line.strip():
+            moves.append(line.strip())
+    if tags or moves:
+        games.append((tags, " ".join(moves)))
+    return games
+
+
+def saved_moves(binary, tmp, pgn, games):
+    """The move text of each game of pgn after pgnload and pgnsave (no comments)."""
+    lines = []
+    for i in range(games):
+        lines.append(f"pgnload {pgn}" if i == 0 else "pgnload next")
+        lines.append(f"pgnsave saved-{os.path.basename(pgn)}")
+    code, out = run(binary, lines, tmp)
+    path = os.path.join(tmp, f"saved-{os.path.basename(pgn)}")
+    os.rename(path, path + ".done")
+    return [moves for _, moves in games_of(read(path + ".done"))], out
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def test_annotation(binary, tmp):
+    with open(os.path.join(tmp, "in.pgn"), "w", encoding="latin-1") as f:
+        f.write(GAMES)
+    code, out = run(binary, ["annotate in.pgn out.pgn 0.05"], tmp, wait_for=r"Annotated \d+ games")
+    check("exit", code == 0, f"exit code {code}\n{out}")
+    check("broken game reported", "Game 2 of 3 skipped: it could not be read" in out, out)
+    check("summary", re.search(r"Annotated 2 games \(1 skipped\) in [\d.]+ s: 25 positions", out), out)
+    check("one line per game", re.search(r"^Game 1 of 3: Anna <A&B> - Bert .* 1-0, 5 moves", out, re.M), out)
+    check("no temporary file left", sorted(os.listdir(tmp)) == ["in.pgn", "out-1.svg", "out-3.svg", "out.pgn"],
+          str(os.listdir(tmp)))
+    text = read(os.path.join(tmp, "out.pgn"), "latin-1")
+    games = games_of(text)
+    check("games written", len(games) == 2, text)
+    if len(games) != 2:
+        return
+    (tags1, moves1), (tags3, moves3) = games
+
+    # Tags: kept, in their order; the Annotator tag replaced by the engine's.
+    for tag in ['[Event "Club game"]', '[Site "Here"]', '[Date "2024.01.02"]', '[White "Anna <A&B>"]',
+                '[Result "1-0"]', '[Opening "Queen\'s sortie"]']:
+        check("tag kept", tag in tags1, f"{tag} in {tags1}")
+    check("black name bytes kept", '[Black "Bert \xe9"]' in tags1, str(tags1))
+    annotators = [t for t in tags1 if t.startswith("[Annotator ")]
+    check("annotator", len(annotators) == 1 and re.match(r'\[Annotator "QEL Chess [^"]+-(32|64)"\]', annotators[0]),
+          str(annotators))
+    check("date kept", '[Date "1750.??.??"]' in tags3, str(tags3))
+
+    # Comments of the input stay with their moves; its variation and glyph give way.
+    check("opening comment", "{An early queen sortie.}" in text, text)
+    check("comment after its move", re.search(r"3\. Bc4 \{threatens mate\} \{[-+]?\d+\.\d\d/\d+\}", moves1), moves1)
+    check("input variation dropped", "(3... g6 4. Qf3)" not in moves1, moves1)
+    check("input glyph replaced by the mark", "$2 $4" not in moves1, moves1)
+
+    # Every move but the mating one has its evaluation and depth.
+    evals = re.findall(r"\{(?:[-+]\d+\.\d\d|0\.00|[-+]M\d+)/\d+\}", moves3)
+    check("evaluations", len(evals) == 12, f"{len(evals)} in {moves3}")
+    check("mate announced", re.search(r"6\. Bxf7\+ \{\+M1/\d+\}", moves3), moves3)
+
+    # The blunders: $4, the engine's better line, and how the blunder is punished.
+    blunder = re.search(r"3\.\.\. Nf6 \$4 \{\+M1/\d+\} \((3\.\.\. [^)]*)\) \((3\.\.\. Nf6 4\. Qxf7#)\)", moves1)
+    check("blunder allowing mate", blunder, moves1)
+    if blunder:
+        check("better line avoids the mate", not blunder.group(1).startswith("3... Nf6"), blunder.group(1))
+    check("missed mate", re.search(r"4\. Qe2 \$4 \{[-+]?\d+\.\d\d/\d+\} \(4\. Qxf7#\)", moves1), moves1)
+    legal = re.search(r"5\.\.\. Bxd1 \$4 \{\+M2/\d+\} \((5\.\.\. [^)]*)\) 6\. Bxf7\+", moves3)
+    check("blunder punished in the game", legal, moves3)
+    if legal:
+        check("no refutation line when the game shows it", "(5... Bxd1" not in moves3, moves3)
+    check("no marks once decided", not re.search(r"Ke7 \$", moves3), moves3)
+
+    # Independent reader: pgn-extract must accept the whole file, variations included.
+    pe = shutil.which("pgn-extract") or "/usr/games/pgn-extract"
+    proc = subprocess.run([pe, "-s", "--nocomments", "--novars", "--nonags", "-Wsan", "out.pgn"], cwd=tmp,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check("pgn-extract exit", proc.returncode == 0, proc.stderr.decode("latin-1"))
+    check("pgn-extract silent", proc.stderr.strip() == b"", proc.stderr.decode("latin-1"))
+    expected = ["1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qe2 Be7 5. Nf3 O-O 1-0",
+                "1. e4 e5 2. Nf3 d6 3. Bc4 Bg4 4. Nc3 g6 5. Nxe5 Bxd1 6. Bxf7+ Ke7 7. Nd5# 1-0"]
+    extracted = [moves for _, moves in games_of(proc.stdout.decode("latin-1"))]
+    check("pgn-extract moves", extracted == expected, str(extracted))
+
+    # The engine's own reader: out.pgn loads to the same moves as the input's good games.
+    with open(os.path.join(tmp, "good.pgn"), "w", encoding="latin-1") as f:
+        parts = GAMES.split("[Event ")
+        f.write("[Event " + parts[1] + "[Event " + parts[3])
+    ours, log = saved_moves(binary, tmp, "out.pgn", 2)
+    theirs, _ = saved_moves(binary, tmp, "good.pgn", 2)
+    check("pgnload reads the output", "Illegal" not in log and "exceeded" not in log, log)
+    check("pgnload moves", ours == theirs and len(ours) == 2, f"{ours} vs {theirs}")
+
+    # The curves: well-formed XML, rendered at the drawing's size, names escaped, marks labelled.
+    for name in ["out-1.svg", "out-3.svg"]:
+        path = os.path.join(tmp, name)
+        proc = subprocess.run(["xmllint", "--noout", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        check(f"{name} well-formed", proc.returncode == 0, proc.stdout.decode())
+        png = path + ".png"
+        proc = subprocess.run(["rsvg-convert", "-o", png, path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        check(f"{name} renders", proc.returncode == 0, proc.stdout.decode())
+        check(f"{name} size", os.path.exists(png) and png_size(png) == (720, 360),
+              str(png_size(png)) if os.path.exists(png) else "no png")
+    svg = read(os.path.join(tmp, "out-1.svg"))
+    check("players escaped", "Anna &lt;A&amp;B&gt;" in svg and "Bert \u00e9" in svg, svg[:400])
+    check("result shown", "1-0</text>" in svg, svg[:400])
+    check("marks labelled", "3... Nf6??" in svg and "4. Qe2??" in svg, svg)
+    check("points", len(re.search(r'points="([^"]*)"', svg).group(1).split()) == 10, svg)
+
+
+def test_interrupted(binary, tmp):
+    # Ten copies of a long game: a line sent after the first game ends the run there.
+    game = ("[Event \"Long\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n"
+            "1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 h6 7. Bh4 b6 8. cxd5 exd5 *\n\n")
+    with open(os.path.join(tmp, "long.pgn"), "w") as f:
+        f.write(game * 10)
+    proc = subprocess.Popen([binary, "-x"], cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    proc.stdin.write(b"annotate long.pgn part.pgn 0.05\n")
+    proc.stdin.flush()
+    first = proc.stdout.readline().decode()
+    proc.stdin.write(b"ping 7\n")
+    proc.stdin.flush()
+    proc.stdin.write(b"quit\n")
+    proc.stdin.close()
+    rest = proc.stdout.read().decode()
+    code = proc.wait(timeout=120)
+    out = first + rest
+    check("interrupted exit", code == 0, out)
+    check("first game done", first.startswith("Game 1 of 10: A - B *, 8 moves"), out)
+    check("stopped", re.search(r"Annotation stopped by input: [12] of 10 games written", out), out)
+    check("the line that stopped it is still answered", "pong 7" in out, out)
+    text = read(os.path.join(tmp, "part.pgn"))
+    n = text.count("[Event ")
+    check("partial output", 1 <= n <= 2, text)
+    # Positions are searched from the end: a game cut short has its last moves annotated.
+    proc = subprocess.run(["/usr/games/pgn-extract", "-s", "part.pgn"], cwd=tmp, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    check("partial output readable", proc.returncode == 0 and proc.stderr.strip() == b"", proc.stderr.decode())
+
+
+def test_console_status(binary, tmp):
+    # In a console run one status line is rewritten in place; no per-game lines.
+    import pty
+    with open(os.path.join(tmp, "in.pgn"), "w", encoding="latin-1") as f:
+        f.write(GAMES.split("[Event ")[0] + "[Event " + GAMES.split("[Event ")[3])
+    master, slave = pty.openpty()
+    proc = subprocess.Popen([binary], cwd=tmp, stdin=subprocess.PIPE, stdout=slave, stderr=slave)
+    os.close(slave)
+    proc.stdin.write(b"annotate in.pgn con.pgn 0.02\n")
+    proc.stdin.flush()
+    out = b""
+    deadline = time.time() + 60
+    while time.time() < deadline and b"Annotated" not in out:
+        try:
+            out += os.read(master, 4096)
+        except OSError:
+            break
+    proc.stdin.write(b"quit\n")
+    proc.stdin.close()
+    proc.wait(timeout=60)
+    os.close(master)
+    text = out.decode("utf-8", "replace")
+    check("status line", re.search(r"\rGame 1 of 1, position 14 of 14, about 0 s left", text), repr(text[-600:]))
+    check("status rewritten in place", text.count("\rGame 1 of 1, position ") == 14, repr(text[-600:]))
+    check("no per-game line", "Game 1 of 1: " not in text, repr(text[-600:]))
+    check("console summary", re.search(r"Annotated 1 games \(0 skipped\) in [\d.]+ s: 14 positions", text),
+          repr(text[-600:]))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--shared", required=False)
+    args = ap.parse_args()
+    for test in [test_annotation, test_interrupted, test_console_status]:
+        tmp = tempfile.mkdtemp(prefix="qel-annotate-")
+        try:
+            test(args.binary, tmp)
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+    for f in failures:
+        print("FAIL", f)
+    print("ok" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
