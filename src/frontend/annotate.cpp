@@ -3,7 +3,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "search/searchdata.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
+#include "shell/fileio.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/protocol.h"
@@ -186,25 +186,11 @@ const char *ResultText(int result) {
 
 // Writes text to path through a temporary file that replaces it only when complete.
 bool WriteFile(const char *path, const std::string &text) {
-  std::string temp = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    Output("Cannot write to file %s\n", path);
-    return false;
-  }
-  FILE *f = fdopen(fd, "wb");
-  bool ok = f != nullptr && fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f != nullptr) ok = fclose(f) == 0 && ok;
-  struct stat st;
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(temp.c_str(), stat(path, &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
-  if (!ok || rename(temp.c_str(), path) != 0) {
-    unlink(temp.c_str());
-    Output("Cannot write to file %s\n", path);
-    return false;
-  }
-  return true;
+  file_failure_t failure{};
+  const bool ok = FileWriteReplacing(
+      path, [&](FILE *f) { return fwrite(text.data(), 1, text.size(), f) == text.size(); }, &failure);
+  if (!ok) FileReportWriteError(path, failure);
+  return ok;
 }
 
 // Counts and the clock of the whole run, for the status lines.

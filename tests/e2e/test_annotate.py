@@ -277,7 +277,7 @@ def test_console_status(binary, tmp):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--shared", required=False)
+    ap.add_argument("--data", required=False)
     args = ap.parse_args()
     for test in [test_annotation, test_interrupted, test_console_status]:
         tmp = tempfile.mkdtemp(prefix="qel-annotate-")
