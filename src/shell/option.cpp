@@ -71,7 +71,7 @@ constexpr default_option_t DefaultOptions[] = {
     {"BookBuilderDepth", "spin", "0", "1000", "1000", NONE},
     {"BookBuilderLegacyFilter", "check", "0", "0", "0", NONE},
     {"UseGaviotaTableBases", "check", "0", "0", "1", BOTH},
-    {"GaviotaTbPath", "path", "0", "0", "gtb;/usr/local/share/gtb;/usr/share/gtb", UCI},
+    {"GaviotaTbPath", "path", "0", "0", "gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4", UCI},
     {"GaviotaTbCache", "spin", "4", "1000", "16", BOTH},
     {"GaviotaCompressionScheme", "spin", "0", "4", "4", BOTH},
     {"UCI_Chess960", "check", "0", "0", "0", UCI},

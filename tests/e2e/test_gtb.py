@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Tablebases seen from outside: the availability lines at start-up (the
-relative default directory "gtb", an empty path, a settings file), and whole
+"""Tablebases seen from outside: the availability lines at start-up (Debian's
+directory at the end of the default path, the relative directory "gtb" before
+it), and whole
 endings played on from the tablebases, which must end in mate after exactly the
 tablebase's number of plies."""
 import argparse
@@ -97,25 +98,20 @@ def main():
     binary = os.path.abspath(ap.parse_args().binary)
     errors = []
 
+    complete = ["3-pc GTBs complete", "No 4-pc GTBs available", "No 5-pc GTBs available"]
     with tempfile.TemporaryDirectory() as tmp:
-        # The default path starts with "gtb", relative to where the engine starts.
-        os.symlink(f"{GTB}/gtb4", os.path.join(tmp, "gtb"))
+        # The default path ends in Debian's directory: an engine started anywhere finds them.
         got = availability(console_start(binary, tmp))
-        want = ["3-pc GTBs complete", "No 4-pc GTBs available", "No 5-pc GTBs available"]
-        if got != want:
-            errors.append(f"start-up with ./gtb: {got!r}")
-
-    with tempfile.TemporaryDirectory() as tmp:
-        got = availability(console_start(binary, tmp))
-        want = ["No 3-pc GTBs available", "No 4-pc GTBs available", "No 5-pc GTBs available"]
-        if got != want:
-            errors.append(f"start-up without tablebases: {got!r}")
-        # A directory that holds only part of the 3-piece files.
+        if got != complete:
+            errors.append(f"start-up in an empty directory: {got!r}")
+        # The default path starts with "gtb", relative to where the engine starts; a
+        # directory there that holds only part of the 3-piece files is completed by
+        # the directories after it.
         os.mkdir(os.path.join(tmp, "gtb"))
         os.symlink(f"{GTB}/gtb4/kqk.gtb.cp4", os.path.join(tmp, "gtb", "kqk.gtb.cp4"))
         got = availability(console_start(binary, tmp))
-        if got[:1] != ["Some 3-pc GTBs available"]:
-            errors.append(f"start-up with one file: {got!r}")
+        if got != complete:
+            errors.append(f"start-up with one file in ./gtb: {got!r}")
 
     # Whole endings: the side to move wins in N plies, and mate comes on ply N.
     endings = [

@@ -188,7 +188,7 @@ TEST_F(IniFileTest, SaveWritesDateHeadingAndEveryStoredOption) {
   EXPECT_NE(text.find("\nPonder=1\n"), std::string::npos);
   EXPECT_NE(text.find("\nHash=48\n"), std::string::npos);
   EXPECT_NE(text.find("\nSEDepth=\" 7\"\n"), std::string::npos);
-  EXPECT_NE(text.find("\nGaviotaTbPath=\"gtb;/usr/local/share/gtb;/usr/share/gtb\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\nGaviotaTbPath=\"gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4\"\n"), std::string::npos);
   EXPECT_EQ(text.find("ClearHash="), std::string::npos);
   EXPECT_EQ(text.find("\nSave="), std::string::npos);
 }
@@ -217,7 +217,7 @@ TEST_F(IniFileTest, SavedFileRestoresEveryOption) {
 
   OptionInit(&Option);
   OptionHooksBind(&Option);
-  EXPECT_STREQ(OptionGet(&Option, "GaviotaTbPath"), "gtb;/usr/local/share/gtb;/usr/share/gtb");
+  EXPECT_STREQ(OptionGet(&Option, "GaviotaTbPath"), "gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4");
   static ini_t ini;
   IniInit(&ini);
   ASSERT_EQ(IniParse(&ini, "round.ini"), 1);

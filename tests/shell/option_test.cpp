@@ -27,7 +27,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
       {"LogFile", "file", "0", "0", "qelchess.log", OPTION_XBOARD | OPTION_UCI},
       {"SaveSettingsFile", "file", "0", "0", "qelchess.ini", OPTION_XBOARD},
       {"BookBuilderDepth", "spin", "0", "1000", "1000", 0},
-      {"GaviotaTbPath", "path", "0", "0", "gtb;/usr/local/share/gtb;/usr/share/gtb", OPTION_UCI},
+      {"GaviotaTbPath", "path", "0", "0", "gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4", OPTION_UCI},
       {"ClearHash", "button", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
       {"Save", "save", "0", "0", "0", OPTION_XBOARD},
       {"T3", "spin", "-1000000", "1000000", "0", 0},
