@@ -9,7 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-run}
 
-packages=(cmake ninja-build g++ libgaviotatb-dev gaviotatb)
+# scid-data: the opening classification the default book is built from.
+packages=(cmake ninja-build g++ libgaviotatb-dev gaviotatb scid-data)
 want32=0
 case "$mode" in
   test)

@@ -21,6 +21,7 @@
 #include "book/polyglot.h"
 #include "record/game.h"
 #include "record/pgn.h"
+#include "shell/datadir.h"
 #include "shell/fileio.h"
 #include "shell/log.h"
 #include "shell/option.h"
@@ -285,9 +286,11 @@ int read_book(book_t *book, FILE *stream) {
 }
 
 int BookLoad(book_t *book) {
-  FILE *f = BookFileOpen(book->filename);
+  // A relative name missing here may be one of the books the engine ships with.
+  const std::string path = DataFile(book->filename);
+  FILE *f = BookFileOpen(book->filename ? path.c_str() : nullptr);
   if (f == nullptr) return BOOK_NOT_NATIVE;
-  OutputConsole("Loading book from %s.\n", book->filename);
+  OutputConsole("Loading book from %s.\n", path.c_str());
   const uint64_t count = read_size(f);
   // The count field may be wrong: size the table for whatever the file holds.
   book->digest_bits = DigestBits(std::max(count, RecordsInFile(f)));

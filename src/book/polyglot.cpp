@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "board/move.h"
 #include "board/piece.h"
+#include "shell/datadir.h"
 #include "shell/log.h"
 
 namespace {
@@ -19,10 +20,11 @@ constexpr int pgtoqelprom[5] = {0, knight, bishop, rook, queen};
 constexpr int PG_E1H1 = 263, PG_E1G1 = 262, PG_E1A1 = 256, PG_E1C1 = 258;
 constexpr int PG_E8H8 = 3903, PG_E8G8 = 3902, PG_E8A8 = 3896, PG_E8C8 = 3898;
 
-// Books are only ever read: system-wide books may be read-only.
+// Books are only ever read: system-wide books may be read-only. A relative name
+// missing here may be one of the books the engine ships with.
 FILE *OpenBook(const book_t *book) {
   if (book->filename == nullptr) return nullptr;
-  return fopen(book->filename, "rb");
+  return fopen(DataFile(book->filename).c_str(), "rb");
 }
 
 // Reads the entry at index; 0 when it cannot be read whole.
