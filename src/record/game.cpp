@@ -118,6 +118,8 @@ std::vector<CommentPiece> SplitComments(const char *text) {
   auto add_comment = [&](std::string body) {
     for (char &c : body)
       if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    // A rest-of-line comment may hold a closing brace, which would end the brace comment early.
+    std::erase(body, '}');
     const size_t first = body.find_first_not_of(' ');
     if (first == std::string::npos) return;
     const size_t last = body.find_last_not_of(' ');

@@ -184,7 +184,7 @@ TEST_F(GameTest, NotesWriteCommentsMarksAndVariations) {
   Play({"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6"});
   // The reader keeps the text after move n with entry n + 1.
   my_string_set(&game_->boards[1].comments, "$1 {centre}");
-  my_string_set(&game_->boards[5].comments, "{threatens\nmate} (3. Nf3 (3. d3) Nf6) ;aims at f7\n");
+  my_string_set(&game_->boards[5].comments, "{threatens\nmate} (3. Nf3 (3. d3) Nf6) ;aims} at f7\n");
   my_string_set(&game_->boards[6].comments, "$2 $14 {loses}");
   GameNote notes[6] = {};
   for (GameNote &n : notes) snprintf(n.text, sizeof n.text, "+0.10/9");
