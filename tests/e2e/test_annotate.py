@@ -274,12 +274,29 @@ def test_console_status(binary, tmp):
           repr(text[-600:]))
 
 
+def test_tablebase(binary, tmp):
+    # Positions the tablebases know get their exact scores, even from a very short search: the
+    # mate distances below are the tablebases' (bk gives the same); a search alone of that length
+    # sees only a large material lead. The game stays won: no marks, though 1... Kd5 hastens the
+    # mate by two moves.
+    with open(os.path.join(tmp, "kqk.pgn"), "w") as f:
+        f.write('[Event "KQK"]\n[SetUp "1"]\n[FEN "8/8/8/4k3/8/8/8/KQ6 w - - 0 1"]\n[Result "*"]\n\n'
+                "1. Qb2+ Kd5 2. Qd2+ Kc4 3. Kb2 Kb5 *\n")
+    lines = ["egtpath gaviota /usr/share/gaviotatb/gtb4", "annotate kqk.pgn tb.pgn 0.02"]
+    code, out = run(binary, lines, tmp, wait_for=r"Annotated \d+ games")
+    check("tablebase run", code == 0 and "7 positions, 0 $6, 0 $2, 0 $4" in out, out)
+    moves = " ".join(read(os.path.join(tmp, "tb.pgn")).split("\n\n")[1].split())
+    want = (r"1\. Qb2\+ \{\+M10/\d+\} 1\.\.\. Kd5 \{\+M8/\d+\} 2\. Qd2\+ \{\+M9/\d+\} "
+            r"2\.\.\. Kc4 \{\+M6/\d+\} 3\. Kb2 \{\+M6/\d+\} 3\.\.\. Kb5 \{\+M5/\d+\} \*$")
+    check("tablebase scores", re.match(want, moves), moves)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
     ap.add_argument("--data", required=False)
     args = ap.parse_args()
-    for test in [test_annotation, test_interrupted, test_console_status]:
+    for test in [test_annotation, test_interrupted, test_console_status, test_tablebase]:
         tmp = tempfile.mkdtemp(prefix="qel-annotate-")
         try:
             test(args.binary, tmp)
