@@ -1,6 +1,8 @@
 // Start-up time: from process start until the first input line has been read, measured by
-// starting the real qelchess binary with "quit" waiting on its standard input; and the
-// shell's own start-up steps in process, without the tables of the other subsystems.
+// starting the real qelchess binary with "quit" waiting on its standard input; the
+// shell's own start-up steps in process, without the tables of the other subsystems; and,
+// printed after the benchmarks, each step's share of a first start-up (one fresh child
+// process per sample, so no step finds its work done by an earlier run).
 //
 // The binary is looked for next to this benchmark, or named by QEL_BINARY.
 #include <benchmark/benchmark.h>
@@ -10,9 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "record/game.h"
 #include "shell/init.h"
@@ -98,6 +103,69 @@ void BM_Initialize(benchmark::State &state) {
 }
 BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond);
 
+// One first start-up in a forked child; its step times come back through a pipe.
+bool TimedChild(init_timing_t *timing) {
+  int fd[2];
+  if (pipe(fd) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(fd[0]);
+    init_timing_t t{};
+    InitializeTimed(0, 0, &t);
+    ssize_t w = write(fd[1], &t, sizeof t);
+    _exit(w == static_cast<ssize_t>(sizeof t) ? 0 : 1);
+  }
+  close(fd[1]);
+  size_t got = 0;
+  char *buf = reinterpret_cast<char *>(timing);
+  while (got < sizeof *timing) {
+    const ssize_t n = read(fd[0], buf + got, sizeof *timing - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got == sizeof *timing && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The median time of each step over `samples` first start-ups, and its share of the total.
+void PrintStepShares(int samples) {
+  std::vector<init_timing_t> runs;
+  for (int i = 0; i < samples; ++i) {
+    init_timing_t t{};
+    if (TimedChild(&t)) runs.push_back(t);
+  }
+  if (runs.empty()) {
+    printf("start-up steps: no sample\n");
+    return;
+  }
+  const int steps = runs[0].count;
+  std::vector<double> median(static_cast<size_t>(steps));
+  double total = 0;
+  for (int s = 0; s < steps; ++s) {
+    std::vector<double> v;
+    for (const init_timing_t &t : runs) v.push_back(t.seconds[s]);
+    std::sort(v.begin(), v.end());
+    median[static_cast<size_t>(s)] = v[v.size() / 2];
+    total += median[static_cast<size_t>(s)];
+  }
+  printf("\nStart-up steps (Initialize in a fresh process, median of %zu):\n", runs.size());
+  for (int s = 0; s < steps; ++s) {
+    const double ms = median[static_cast<size_t>(s)] * 1000.0;
+    printf("  %-52s %8.3f ms %5.1f %%\n", runs[0].step[s], ms, total > 0 ? 100.0 * median[static_cast<size_t>(s)] / total : 0.0);
+  }
+  printf("  %-52s %8.3f ms\n", "total", total * 1000.0);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintStepShares(9);
+  return 0;
+}

@@ -348,6 +348,10 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   EvalDataInit(&evaldata);
   searchdata.RootBoard = &root;
 
+  // A reader started lazily (start-up leaves it to the first search) starts here.
+#ifdef QEL_HAVE_GTB
+  if (GTBInUse(&GTB)) GTBPrepare(&GTB);
+#endif
   SearchStatsInit(searchstats);
   TimerStart(&searchdata.timer);
 

@@ -1,5 +1,6 @@
 #include "shell/init.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -130,27 +131,44 @@ void PrintUsage(const char *progname) {
 }
 
 // Every subsystem comes up here, in this order; each step may rely on the ones before it.
-void Initialize(int console, int input) {
+void Initialize(int console, int input) { InitializeTimed(console, input, nullptr); }
+
+void InitializeTimed(int console, int input, init_timing_t *timing) {
+  // Each step's time, for the start-up benchmark; nothing is measured without a record.
+  auto last = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  auto done = [&](const char *step) {
+    if (!timing || timing->count >= INIT_STEPS_MAX) return;
+    const auto now = std::chrono::steady_clock::now();
+    timing->step[timing->count] = step;
+    timing->seconds[timing->count++] = std::chrono::duration<double>(now - last).count();
+    last = now;
+  };
+
   // 1. The random seed differs from run to run.
   srand(static_cast<unsigned>(time(nullptr)));
   RandomInit();
+  done("random seed");
 
   // 2. Protocol state; console output only when a person can read it.
   ProtocolInit(&Protocol);
   ProtocolSetConsole(&Protocol, (console != 0 && isatty(fileno(stdout))) ? 1 : 0);
+  done("protocol state");
 
   // 3. Square-set tables, then the keys.
   BitBoardInit();
   HashKeyInit();
+  done("square sets and keys");
 
   // 4. The option registry with its defaults, and what changing each option does.
   OptionInit(&Option);
   OptionHooksBind(&Option);
+  done("option registry");
 
   // 5. Piece-square tables, search switches, evaluation weights.
   PSTInit(&Option);
   SearchInit(&Option);
   EvalInit(&Option);
+  done("piece-square tables, search and evaluation weights");
 
   // 6. The default log.
   LogInit(&LogDefault);
@@ -160,6 +178,7 @@ void Initialize(int console, int input) {
   LogSetNewlinePrefix(&LogDefault, "DEBUG: ");
   LogSetAppend(&LogDefault, OptionGetBool(&Option, "LogAppend"));
   LogString(&LogDefault, "\n\nOPENING LOGFILE\n***************\n\n");
+  done("default log");
 
   // 7. The tree-dump log.
   LogInit(&LogDump);
@@ -168,48 +187,63 @@ void Initialize(int console, int input) {
   LogSetAppend(&LogDump, 0);
   LogSetTimeStamp(&LogDump, 0);
   LogSetNewlinePrefix(&LogDump, "");
+  done("tree-dump log");
 
   // 8. Slider attack tables (they print, so the logs come first).
   MagicInit();
   MaterialInit();
+  done("magic and material tables");
 
   // 9. The transposition table at the "Hash" size.
   TTableInit(&TTable);
   TTableSetSizeMb(&TTable, static_cast<unsigned>(OptionGetInt(&Option, "Hash")));
+  done("transposition table");
 
   // 10. The pawn table and the evaluation cache.
   PTableInit(&PTable);
   PTableSetSize(&PTable, 1024);
   ETableInit(&ETable);
   ETableSetSize(&ETable, 1048576);
+  done("pawn table and evaluation cache");
 
   // 11. No EPD or PGN file is open yet.
   EPDIterInit(&EPDIter);
   PGNIterInit(&PGNIter);
+  done("EPD and PGN iterators");
 
   // 12. Stop signals wait for a file write under way; then the reader thread starts.
   SignalsInit();
   if (input) InputInit();
+  done("input thread");
 
   // 13. The opening book: only named here, read on its first query.
   BookInit(&Book);
   BookSetFile(&Book, OptionGet(&Option, "BookFile"));
+  done("opening book");
 
   // 14. The tablebase reader on the configured directories, and what it found.
   GTBInit(&GTB);
   GTBSetPath(&GTB, OptionGet(&Option, "GaviotaTbPath"));
   GTBSetCacheSize(&GTB, GTBCacheBytes(OptionGetInt(&Option, "GaviotaTbCache")));
-  GTBSync(&GTB);
-  GTBShow(&GTB);
+  // Starting the reader takes milliseconds; only a console run shows what it found, so
+  // a GUI run leaves it to the first search or probe.
+  if (Protocol.console) {
+    GTBSync(&GTB);
+    GTBShow(&GTB);
+  }
+  done("tablebases");
 
   // 15. The version string.
   set_myname(&Protocol);
+  done("version string");
 
   // 16. A new game from the standard position.
   GameNew(&Protocol.game);
+  done("new game");
 
   // 17. What the search does with the lines that arrive while it runs.
   InSearchBind();
+  done("in-search input table");
 }
 
 int ProgramMain(int argc, char **argv) {

@@ -29,5 +29,15 @@ void PrintUsage(const char *progname);
 // standard output is a terminal); input: start the input thread.
 void Initialize(int console, int input);
 
+// The time of each start-up step, filled by InitializeTimed in step order.
+inline constexpr int INIT_STEPS_MAX = 24;
+struct init_timing_t {
+  int count;
+  const char *step[INIT_STEPS_MAX];
+  double seconds[INIT_STEPS_MAX];
+};
+// Initialize, recording each step's wall-clock time into timing (which may be null).
+void InitializeTimed(int console, int input, init_timing_t *timing);
+
 // Runs the whole program: command line, start-up, front-end loop. Returns the exit code.
 int ProgramMain(int argc, char **argv);

@@ -251,6 +251,10 @@ void GTBSync(gtb_t *gtb) {
   gtb->state = GTB_STATE_SYNCED;
 }
 
+void GTBPrepare(gtb_t *gtb) {
+  if (gtb->state != GTB_STATE_SYNCED) GTBSync(gtb);
+}
+
 void GTBSetPath(gtb_t *gtb, const char *path) {
 #ifdef QEL_HAVE_GAVIOTATB
   if (gtb->path != nullptr) gtb->path = tbpaths_done(gtb->path);

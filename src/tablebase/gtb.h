@@ -59,6 +59,9 @@ extern gtb_t GTB;
 void GTBInit(gtb_t *gtb);
 // Starts or restarts the reader when the settings require it.
 void GTBSync(gtb_t *gtb);
+// GTBSync unless the reader runs with the current settings. A search calls it on its own
+// thread before it starts, so that no probe inside the search (on any thread) starts it.
+void GTBPrepare(gtb_t *gtb);
 
 // Replaces the directory list by the directories of path (separated by ";").
 // Whether a file with a tablebase's name can be handed to the reader: null when
