@@ -34,6 +34,10 @@ void ETableZero(etable_t *etable);
 // The position's slot, whether it holds the position or not. Counts the
 // lookup, and a hit when the key matches.
 etable_slot_t *ETableGet(etable_t *etable, const board_t *board);
+// Asks the processor to fetch the slot of a position with this key ahead of its lookup.
+inline void ETablePrefetch(const etable_t *etable, uint64_t key) {
+  if (etable->Slot != nullptr) __builtin_prefetch(etable->Slot + (etable->EHashMask & static_cast<uint32_t>(key)));
+}
 // Writes key, score and bound flag of the position into slot.
 void ETableStore(etable_slot_t *slot, const board_t *board, int score, int flags);
 // Prints the lookup count in thousands and the share of hits (console runs).

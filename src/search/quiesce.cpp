@@ -6,6 +6,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "eval/etable.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
 #include "eval/score.h"
@@ -67,6 +68,7 @@ int Quiesce(board_t *board, searchdata_t *searchdata, searchstats_t *searchstats
         MoveUnMakeS(board, &undo);
         continue;
       }
+      ETablePrefetch(&ETable, board->HashKey);
       movecount++;
       int reply;
       const int score = -Quiesce(board, searchdata, searchstats, static_cast<uint8_t>(ply + 1), -beta, -alpha,

@@ -19,6 +19,7 @@
 #include "search/searchstats.h"
 #include "search/sort.h"
 #include "search/strength.h"
+#include "eval/etable.h"
 #include "search/ttable.h"
 #include "shell/log.h"
 #include "shell/option.h"
@@ -159,6 +160,9 @@ void SearchInit(option_list_t *options) {
 void MoveMakeEx(board_t *board, searchdata_t *searchdata, int ply, int *move, undo_t *undo) {
   searchdata->moveseq.gencnt = ply + 1;
   MoveMakeS(board, move, undo);
+  // The child probes both tables first thing: start the memory loads now.
+  TTablePrefetch(&TTable, board->HashKey);
+  ETablePrefetch(&ETable, board->HashKey);
   searchdata->moveseq.moves[ply] = *move;
 }
 

@@ -69,6 +69,11 @@ void TTableClear(ttable_t *ttable);
 void TTableResetStats(ttable_t *ttable);
 void TTableIncAge(ttable_t *ttable);
 
+// Asks the processor to fetch the cluster of a position with this key ahead of its probe.
+inline void TTablePrefetch(const ttable_t *ttable, HashType key) {
+  if (ttable->Slot != nullptr) __builtin_prefetch(ttable->Slot + (static_cast<uint32_t>(key) & ttable->Mask));
+}
+
 // Stores a search result, choosing the slot by age, depth and bound type.
 void TTablePut(ttable_t *ttable, const board_t *board, uint8_t depth, uint8_t ply, int alpha,
                int beta, int under_threat, int score, int move);
