@@ -9,7 +9,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/movelist.h"
-#include "eval/eval.h"
+#include "eval/weights.h"
 #include "eval/material.h"
 #include "eval/pst.h"
 #include "record/game.h"

@@ -7,7 +7,7 @@
 #include "board/bitboard.h"
 #include "board/hash.h"
 #include "board/magic.h"
-#include "eval/eval.h"
+#include "eval/weights.h"
 #include "eval/material.h"
 #include "eval/pst.h"
 

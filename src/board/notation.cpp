@@ -8,7 +8,7 @@
 #include "board/genmove.h"
 #include "board/magic.h"
 #include "board/move.h"
-#include "eval/eval.h"
+#include "eval/weights.h"
 #include "shell/log.h"
 
 namespace {

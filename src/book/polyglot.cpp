@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "book/book.h"
+#include "book/bookrecord.h"
 #include "board/move.h"
 #include "board/piece.h"
 #include "shell/datadir.h"

@@ -6,7 +6,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "eval/eval.h"
+#include "eval/weights.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "board/attack.h"
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "eval/eval.h"
+#include "eval/weights.h"
 #include "eval/material.h"
 
 namespace {

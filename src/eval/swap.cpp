@@ -2,7 +2,7 @@
 
 #include "board/attack.h"
 #include "board/bitboard.h"
-#include "eval/eval.h"
+#include "eval/weights.h"
 
 namespace {
 

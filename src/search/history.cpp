@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
-#include "search/searchdata.h"
+#include "search/switches.h"
 
 history_t History;
 

@@ -9,11 +9,11 @@
 
 #include "board/moveseq.h"
 #include "eval/score.h"
+#include "search/switches.h"
 #include "shell/timer.h"
 
 struct board_t;
 struct history_t;
-struct option_list_t;
 
 // Plies a search path can hold.
 inline constexpr int MAXPLYDEPTH = 250;
@@ -49,52 +49,6 @@ struct searchdata_t {
   int DumpId;
 };
 
-// Switches and tuning values of the search, refreshed from the options.
-struct search_t {
-  int UseNull;
-  int UseNullVer;
-  int UseFut;
-  int LateMovePruning;
-  int UseLMR;
-  int UseIID;
-  int IIDDepth;
-  int IIDMargin;
-  int UseSE;
-  int SEDepth;
-  int AggressiveLMR;
-  int UseAspiration;
-  int AspirationWindow;
-  int AspirationGrowth;
-  int UseMateDistancePruning;
-  int UseTT;
-  int UseMateScores;
-  int UseTTinPV;
-  int UseMateScoresinPV;
-  int UseHistory;
-  int LazyEvalMargin1;  // first margin of the lazy evaluation (posdiff)
-  int LazyEvalMargin2;  // second margin (lazydiff)
-  int DeltaMargin;
-  int Razoring;
-  int PanickTimeFactor, ReserveMoves, ProjectedMoves, SuddenDeathMoves;
-  float PonderCredit, FinalCutoff;
-  int UseGTB;
-  int DumpTree;
-  int DumpId;
-  int SaveTT;
-  int RandomizeEval;  // add a per-position parity bit to the evaluation
-  int FutMarginsAmpli, FutMarginsBias;
-  int FutMargins[5];
-  int HistoryGood, HistoryBad;
-  int SafetyDelta;
-  int SeePruneDepth;
-  int T1, T2, T3, T4, T5;
-  int MultiPV;          // lines the root search reports, best first
-  int MoveOverhead;     // milliseconds kept back on every move for lag
-  int LimitStrength;    // play below full strength, at about Elo
-  int Elo;
-};
-
-extern search_t search;
 
 // One ply's entries, saved around the nested searches that re-enter the same
 // ply (internal iterative deepening, null-move verification, singular test).
@@ -112,10 +66,6 @@ void SearchDataInit(searchdata_t *searchdata);
 void SearchDataSave(const searchdata_t *searchdata, int ply, searchdatasave_t *save);
 void SearchDataRestore(searchdata_t *searchdata, int ply, const searchdatasave_t *save);
 
-// Refreshes search and the search's tables from the options (at the start of
-// every search and after every option change). The defaults are the option
-// table's: a caller without the program's registry builds one with OptionInit.
-void SearchInit(option_list_t *options);
 
 // The lazy-evaluation margins the search starts every node with.
 inline constexpr int LAZY_EVAL_MARGIN1 = 300;

@@ -4,7 +4,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/notation.h"
-#include "eval/eval.h"
+#include "eval/weights.h"
 #include "eval/swap.h"
 #include "search/history.h"
 #include "search/searchdata.h"
