@@ -16,6 +16,7 @@ case "$mode" in
   test)
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev python3
                polyglot xboard xvfb xauth fairymax
+               dpkg-dev man-db  # the package check: cpack's dpkg-shlibdeps, man -l
                pgn-extract libxml2-utils librsvg2-bin)
     want32=1 ;;
   run32) want32=1 ;;

@@ -12,6 +12,9 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
+echo "== Installation and Debian package of the Release build (staged, never installed)"
+python3 "$root/tests/e2e/package_check.py" --build "$root/build/test"
+
 echo "== Debug build: unit tests with every incremental update checked"
 cmake -S "$root" -B "$root/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_BENCH=OFF >/dev/null
 cmake --build "$root/build/debug" -j "$jobs" --target unit_tests
