@@ -347,6 +347,8 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   evaldata_t evaldata;
   EvalDataInit(&evaldata);
   searchdata.RootBoard = &root;
+  searchdata.clock_params = searchparams;
+  searchdata.clock_countdown = CLOCK_CHECK_NODES;
 
   // A reader started lazily (start-up leaves it to the first search) starts here.
 #ifdef QEL_HAVE_GTB

@@ -12,6 +12,7 @@
 #include "eval/score.h"
 #include "eval/swap.h"
 #include "search/searchdata.h"
+#include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/sort.h"
 
@@ -19,6 +20,7 @@ int Quiesce(board_t *board, searchdata_t *searchdata, searchstats_t *searchstats
             int beta, int depth, int *best_move_out) {
   *best_move_out = 0;
   searchstats->QuiesCnt++;
+  SearchClockTick(searchdata, searchstats);
   if (ply >= searchdata->seldepth) searchdata->seldepth = ply;
 
   evaldata_t evaldata;

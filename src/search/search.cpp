@@ -229,6 +229,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   *best_move_out = 0;
   pv_out->gencnt = 0;
   searchstats->NodeCnt++;
+  SearchClockTick(searchdata, searchstats);
   const int dump_id = searchdata->DumpId++;
   SearchDataResetMargins(searchdata);
 
@@ -567,8 +568,6 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
     if (reason == REASON_BETA) break;
 
     if (searchparams->listen) SearchCheckInput(searchparams, searchdata, searchstats);
-    if (!searchparams->infinite && (searchstats->NodeCnt & 0xfff) == 0)
-      SearchCheckTime(searchparams, searchdata, searchstats);
     if (search.UseMateDistancePruning && best == MATE - (ply + 1)) {
       reason = REASON_MATE_DISTANCE;
       break;

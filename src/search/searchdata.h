@@ -24,6 +24,13 @@ inline constexpr short PV_NODE = 0;
 inline constexpr short ALL_NODE = 1;
 inline constexpr short CUT_NODE = 2;
 
+struct searchparams_t;
+
+// Nodes (of the tree and of the quiescence search alike) between two looks at
+// the clock: well under a millisecond of search, so that a limit is noticed
+// at once, and rare enough that reading the clock costs nothing measurable.
+inline constexpr int CLOCK_CHECK_NODES = 512;
+
 struct searchdata_t {
   jmp_buf rootpointer;          // where an abandoned search returns to
   int RootDepth;
@@ -47,6 +54,10 @@ struct searchdata_t {
   int seldepth;                 // deepest ply reached (ply plus a bound's depth can pass 255)
   moveseq_t moveseq;            // moves from the root; gencnt is the ply
   int DumpId;
+  // The limits whose clock this search looks at (null: the search leaves the
+  // clock to another), and the nodes left until the next look.
+  searchparams_t *clock_params;
+  int clock_countdown;
 };
 
 

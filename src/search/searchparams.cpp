@@ -1,7 +1,9 @@
 #include "search/searchparams.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <csetjmp>
 
 #include "eval/score.h"
@@ -82,6 +84,11 @@ void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, co
   searchparams->mate = go->mate > 0 ? go->mate : 0;
 }
 
+float ClockPlanned(float t) {
+  if (t <= 0) return 0.0f;
+  return t * (1.0f - std::exp(-t / LOW_CLOCK));
+}
+
 void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
                     searchstats_t *searchstats) {
   searchstats->ElapsedTime = Elapsed(searchdata);
@@ -110,17 +117,21 @@ void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *
       moves -= credit;
       if (moves < 1) moves = 1;
     }
-    float timelimit = searchparams->timelimit > 0 ? searchparams->timelimit : 0.0f;
+    const float clock = searchparams->timelimit > 0 ? searchparams->timelimit : 0.0f;
+    float timelimit = ClockPlanned(clock);
     float inc = searchparams->TCinc;
     float reserve = static_cast<float>(search.ReserveMoves);
     if (inc != 0) {
       float banked = timelimit - reserve * inc;
+      // The increment arrives only after the move: on a short clock only the
+      // planned share of it is spent, so that the clock grows back.
+      const float spent_inc = clock > 0 ? inc * (timelimit / clock) : 0.0f;
       // Fewer seconds on the clock than the reserve of increments: the
       // formula would hand out less than nothing.
       if (banked > 0)
-        searchparams->SearchTime = banked / static_cast<float>(moves) + inc;
+        searchparams->SearchTime = banked / static_cast<float>(moves) + spent_inc;
       else
-        searchparams->SearchTime = timelimit / (static_cast<float>(moves) + reserve) + inc;
+        searchparams->SearchTime = timelimit / (static_cast<float>(moves) + reserve) + spent_inc;
     } else {
       float share = static_cast<float>(moves) + reserve;
       searchparams->SearchTime = share > 0 ? timelimit / share : 0.0f;
@@ -128,7 +139,7 @@ void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *
     searchparams->maxtime = static_cast<float>(search.PanickTimeFactor) * searchparams->SearchTime;
     // The clock runs on while the move travels to the GUI: never plan to
     // use the time kept back for that.
-    float usable = timelimit - MoveOverheadSeconds();
+    float usable = std::min(timelimit, clock - MoveOverheadSeconds());
     if (usable < 0) usable = 0;
     if (searchparams->maxtime > usable * search.FinalCutoff) {
       searchparams->maxtime = usable * search.FinalCutoff;
@@ -157,6 +168,12 @@ void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, sea
     Log("Soft timeout 2.\n");
     SearchAbandon(searchdata);
   }
+}
+
+void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats) {
+  searchdata->clock_countdown = CLOCK_CHECK_NODES;
+  searchparams_t *searchparams = searchdata->clock_params;
+  if (searchparams != nullptr && !searchparams->infinite) SearchCheckTime(searchparams, searchdata, searchstats);
 }
 
 void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/movelist.h"
+#include "search/searchdata.h"
 
 struct protocol_t;
 struct option_list_t;
@@ -42,6 +43,16 @@ inline constexpr int MOVE_OVERHEAD_MS = 50;
 
 // The seconds "Move Overhead" keeps back on every move.
 float MoveOverheadSeconds();
+// Below a few times this many seconds on the clock, the time allocation keeps
+// a reserve that grows as the clock runs down (see ClockPlanned).
+inline constexpr float LOW_CLOCK = 1.0f;
+
+// The part of a clock of t seconds that the allocation shares out:
+// t * (1 - exp(-t / LOW_CLOCK)). All of it on a long clock (99.3 % at 5 s),
+// 63 % at 1 s, 26 % at 0.3 s, 10 % at 0.1 s. On a loaded machine the engine
+// may not run at all for tens of milliseconds, and every move still to play
+// costs some time however fast it is played: a short clock is kept for them.
+float ClockPlanned(float t);
 
 // From the xboard/console game state.
 void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol);
@@ -90,6 +101,14 @@ void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, sea
 // Looks at the input mailbox once: handles a line the search can answer and
 // abandons the search for a line that must end it (left in the mailbox).
 void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
+// Looks at the clock of searchdata->clock_params (SearchCheckTime) unless that
+// search has no time limit, and starts the count to the next look.
+void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats);
+// Counts a node of the tree or of the quiescence search; every
+// CLOCK_CHECK_NODES nodes the clock is looked at.
+inline void SearchClockTick(searchdata_t *searchdata, searchstats_t *searchstats) {
+  if (--searchdata->clock_countdown <= 0) SearchClockLook(searchdata, searchstats);
+}
 // Abandons the search when the node limit is reached.
 void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
 // The non-local return to Iterate: never returns.

@@ -80,9 +80,14 @@ TEST_F(SearchParamsTest, AllocatesTheClockByTheFormulasWithTheDefaults) {
       {"nodes under a clock", 300, 0, 0, 0, 0, 0, 1000000, 300.0f / 52, 4 * 300.0f / 52},
       // Fewer seconds left than the reserve of increments: timelimit / (moves + 7) + inc.
       {"increment larger than the clock", 60, 30, 0, 3, 0, 0, 0, 36.0f, (60 - MoveOverheadSeconds()) * 0.7f},
-      {"a few hundred ms with an increment", 0.3f, 2, 0, 0, 0, 0, 0, (0.3f - MoveOverheadSeconds()) * 0.7f,
-       (0.3f - MoveOverheadSeconds()) * 0.7f},
-      {"a few hundred ms", 0.3f, 0, 0, 0, 0, 0, 0, 0.3f / 52, 4 * 0.3f / 52},
+      // A short clock is shared out only in part: 0.3 s plans with 0.3 * (1 - exp(-0.3)) = 0.0778 s
+      // and spends the same share (0.259) of the increment; the hard limit is 70 % of the part.
+      {"a few hundred ms with an increment", 0.3f, 2, 0, 0, 0, 0, 0, 0.0778f * 0.7f, 0.0778f * 0.7f},
+      {"a few hundred ms", 0.3f, 0, 0, 0, 0, 0, 0, 0.0778f / 52, 4 * 0.0778f / 52},
+      {"a few hundred ms with a small increment", 0.3f, 0.1f, 0, 0, 0, 0, 0, 0.0778f / 42 + 0.0259f,
+       0.0778f * 0.7f},
+      // Some time is kept back still at 1 s (63 % planned), none to speak of from 10 s.
+      {"a second", 1, 0, 0, 0, 0, 0, 0, 0.632f / 52, 4 * 0.632f / 52},
       {"flag fallen", 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"negative clock", -2, 0, 0, 0, 0, 0, 0, 0, 0},
       {"movetime 500 ms", 0, 0, 0.5f, 0, 0, 0, 0, 0.45f, 0.45f},
@@ -122,6 +127,33 @@ TEST_F(SearchParamsTest, NeverPlansPastTheClockAndNeverPlansNothing) {
           // The hard limit and the process overhead fit inside the clock.
           EXPECT_LE(sp_.maxtime + MoveOverheadSeconds(), clock);
         }
+}
+
+TEST_F(SearchParamsTest, KeepsALargerShareOfAShorterClock) {
+  // Without an increment the reserve grows as the clock runs down: the hard
+  // limit's share of the clock never grows from one move to the next.
+  float previous = 1;
+  for (float clock = 20; clock > 0.055f; clock *= 0.9f) {
+    SCOPED_TRACE(testing::Message() << clock << " s");
+    memset(&sp_, 0, sizeof sp_);
+    sp_.timelimit = clock;
+    IterateSetTime(&board_, &sp_, &sd_, &ss_);
+    const float share = sp_.maxtime / clock;
+    EXPECT_LE(share, previous * 1.0001f);
+    previous = share;
+  }
+  EXPECT_LT(previous, 0.02f);
+  // With an increment, a clock of a second or less plans less than the
+  // increment, so that the clock grows back.
+  for (float inc : {0.1f, 0.5f, 2.0f})
+    for (float clock = 1; clock > 0.055f; clock *= 0.8f) {
+      SCOPED_TRACE(testing::Message() << clock << " s + " << inc << " s");
+      memset(&sp_, 0, sizeof sp_);
+      sp_.timelimit = clock;
+      sp_.TCinc = inc;
+      IterateSetTime(&board_, &sp_, &sd_, &ss_);
+      EXPECT_LT(sp_.SearchTime, inc);
+    }
 }
 
 TEST_F(SearchParamsTest, ClockChecksHardAndSoftLimits) {
