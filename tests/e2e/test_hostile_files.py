@@ -36,6 +36,31 @@ def run(binary, cwd, lines, args=(), fsize=None, timeout=60):
     return p.returncode, p.stdout.decode("latin-1")
 
 
+def run_waiting(binary, cwd, first, wait_for, rest, timeout=120):
+    """Sends the lines of first, waits until a line containing wait_for is printed (a
+    command that ends at any new input, such as solve, must not see the next line too
+    early), then sends rest and returns the whole output."""
+    proc = subprocess.Popen([binary], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    out = b""
+    try:
+        proc.stdin.write("".join(l + "\n" for l in first).encode())
+        proc.stdin.flush()
+        deadline = time.monotonic() + timeout
+        while wait_for.encode() not in out and time.monotonic() < deadline:
+            line = proc.stdout.readline()
+            if not line:
+                break
+            out += line
+        rest_out, _ = proc.communicate("".join(l + "\n" for l in rest).encode(), timeout=timeout)
+        out += rest_out
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return proc.returncode, out.decode("latin-1")
+
+
 def leftovers(cwd, name):
     return [f for f in os.listdir(cwd) if f.startswith(name + ".")]
 
@@ -126,7 +151,6 @@ def test_endless_inputs(binary, tmp):
     message = "Error: stopped reading /dev/zero after"
     cases = [
         ("epdload", [], ["xboard", "epdload /dev/zero", "ping 1", "quit"]),
-        ("solve", [], ["xboard", "solve /dev/zero", "ping 1", "quit"]),
         ("book add", [], ["xboard", "book add /dev/zero zero.bin", "ping 1", "quit"]),
         ("-c", ["-c", "/dev/zero"], ["xboard", "ping 1", "quit"]),
         ("player database", [], ["xboard", "option PlayerLogFile=/dev/zero", "option PlayerLog=1",
@@ -143,6 +167,13 @@ def test_endless_inputs(binary, tmp):
         check(f"{name} on /dev/zero: answers", "pong 1" in out, out[-300:])
         check(f"{name} on /dev/zero: exit", rc == 0, f"exit code {rc}")
         check(f"{name} on /dev/zero: time", time.monotonic() - start < 60, f"{time.monotonic() - start:.1f} s")
+    # solve ends at the next input line: that line waits until the run is over.
+    try:
+        rc, out = run_waiting(binary, tmp, ["xboard", "solve /dev/zero"], "Total nodes", ["ping 1", "quit"])
+        check("solve on /dev/zero: message", message in out, out[-300:])
+        check("solve on /dev/zero: answers", "pong 1" in out and rc == 0, out[-300:])
+    except subprocess.TimeoutExpired:
+        check("solve on /dev/zero", False, "no answer in 120 s")
     # A regular file is read whole, however long its lines: an EPD file whose
     # first line is 200 KiB of blanks still yields its second position.
     with open(os.path.join(tmp, "long.epd"), "w") as f:
