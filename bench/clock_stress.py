@@ -112,10 +112,9 @@ def xboard_game(engine, base, game, result, moves_left):
         if moves_left() <= 0:
             return
         side = ply % 2
-        # "time" sets the clock of the engine's colour, which is still the side that moved
-        # last until "go" makes it play the side to move: the clocks go in that order.
-        engine.send(f"time {int(clocks[1 - side] * 100)}")
-        engine.send(f"otim {int(clocks[side] * 100)}")
+        # In force mode "time" is the clock of the side to move, which "go" makes the engine's.
+        engine.send(f"time {int(clocks[side] * 100)}")
+        engine.send(f"otim {int(clocks[1 - side] * 100)}")
         start = time.monotonic()
         engine.send("go")
         line = engine.wait_for(lambda l: l.startswith("move ") or l.startswith(("1-0", "0-1", "1/2-1/2")))
