@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/genmove.h"
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"

@@ -33,9 +33,9 @@ struct annotate_summary_t {
   bool written;     // the output file was written
 };
 
-// The mark for a move that loses loss centipawns against the engine's choice,
-// where best is the value of that choice and played the value of the move
-// played (both from the mover's view): 6, 2, 4 or 0 for none.
+// The mark of a move from the value of the engine's choice (best) and of the
+// move played (both from the mover's view): 6 dubious, 2 mistake, 4 blunder
+// by the centipawns lost, or 0.
 int AnnotateMark(int best, int played);
 
 // Annotates every game of in into out, searching each position for seconds.
