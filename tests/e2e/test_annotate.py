@@ -245,6 +245,29 @@ def test_interrupted(binary, tmp):
     check("partial output readable", proc.returncode == 0 and proc.stderr.strip() == b"", proc.stderr.decode())
 
 
+def test_quit_stops_and_writes(binary, tmp):
+    # "quit" during the run: the run stops after the position being searched, writes what is
+    # done, and the engine then ends.
+    game = ("[Event \"Long\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n"
+            "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 7. Nb3 Be6 8. f3 Be7 *\n\n")
+    with open(os.path.join(tmp, "long.pgn"), "w") as f:
+        f.write(game * 10)
+    proc = subprocess.Popen([binary, "-x"], cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    proc.stdin.write(b"annotate long.pgn part.pgn 0.05\n")
+    proc.stdin.flush()
+    first = proc.stdout.readline().decode()
+    proc.stdin.write(b"quit\n")
+    proc.stdin.flush()
+    rest = proc.stdout.read().decode()
+    code = proc.wait(timeout=120)
+    out = first + rest
+    check("quit exit", code == 0, out)
+    check("quit stops the run", re.search(r"Annotation stopped by input: [12] of 10 games written", out), out)
+    check("quit writes", os.path.exists(os.path.join(tmp, "part.pgn")) and
+          read(os.path.join(tmp, "part.pgn")).count("[Annotator ") in (1, 2), out)
+
+
 def test_console_status(binary, tmp):
     # In a console run one status line is rewritten in place; no per-game lines.
     import pty
@@ -296,7 +319,8 @@ def main():
     ap.add_argument("--binary", required=True)
     ap.add_argument("--data", required=False)
     args = ap.parse_args()
-    for test in [test_annotation, test_interrupted, test_console_status, test_tablebase]:
+    for test in [test_annotation, test_interrupted, test_quit_stops_and_writes, test_console_status,
+                 test_tablebase]:
         tmp = tempfile.mkdtemp(prefix="qel-annotate-")
         try:
             test(args.binary, tmp)
