@@ -332,6 +332,12 @@ void ScoreToUci(int score, char *out) {
     snprintf(out, 20, "mate -%d", (MATE - 1 + score) / 2 + 1);
 }
 
+int ScoreToXboard(int score) {
+  if (!IsMateScore(score)) return score;
+  if (score > 0) return XBOARD_MATE + (MATE - 1 - score) / 2 + 1;
+  return -XBOARD_MATE - ((MATE - 1 + score) / 2 + 1);
+}
+
 void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *searchstats) {
   TTableIncAge(&TTable);
   Log("Entered Iterate().\n");
@@ -546,6 +552,8 @@ void PrintXboardLine(board_t *board, searchparams_t *searchparams, searchdata_t 
   int score = line->score;
   // A ponder search looks at the position with the opponent to move.
   if (searchparams->ponder) score = -score;
+  // A GUI shows a mate when the score says so in its protocol's terms.
+  if (!Protocol.console) score = ScoreToXboard(score);
   char san[SAN_SIZE];
   MoveToSAN(board, line->move, san);
   char text[OUTPUT_MAX + 1];

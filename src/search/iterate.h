@@ -38,3 +38,7 @@ void ShowBestMove(board_t *board, searchstats_t *searchstats);
 
 // The UCI score text ("cp 12", "mate 3", "mate -2") into out (at least 20 bytes).
 void ScoreToUci(int score, char *out);
+// The score of a thinking line for an xboard GUI: centipawns, or for a mate
+// XBOARD_MATE + N (mate in N moves) and -XBOARD_MATE - N (mated in N moves).
+inline constexpr int XBOARD_MATE = 100000;
+int ScoreToXboard(int score);

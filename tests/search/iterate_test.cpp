@@ -125,10 +125,11 @@ TEST_F(IterateTest, XboardLinesShowDepthScoreTimeNodesAndTheLine) {
   sp_.SearchDepth = 4;
   sp_.post = 1;
   std::string out = Run();
-  // The last line repeats the result: depth 4, a mate in two and the mating line.
+  // The last line repeats the result: depth 4, a mate in two (in the GUI's terms)
+  // and the mating line.
   size_t last = out.rfind('\n', out.size() - 2);
   std::string final_line = out.substr(last == std::string::npos ? 0 : last + 1);
-  EXPECT_TRUE(testing::internal::RE::PartialMatch(final_line, "^4 9997 [0-9]+ [0-9]+  Qg6 fxg6 Nxg6#\n$"))
+  EXPECT_TRUE(testing::internal::RE::PartialMatch(final_line, "^4 100002 [0-9]+ [0-9]+  Qg6 fxg6 Nxg6#\n$"))
       << final_line;
   EXPECT_NE(out.find("!\n"), std::string::npos) << "the mate is found by a fail high";
 
@@ -143,6 +144,12 @@ TEST_F(IterateTest, XboardLinesShowDepthScoreTimeNodesAndTheLine) {
   SetFen("2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -");
   sp_.SearchDepth = 4;
   out = Run();
+  EXPECT_TRUE(testing::internal::RE::PartialMatch(out, "\n4 -100002 [0-9]+ [0-9]+  \\(Qg6\\) fxg6 Nxg6#\n$")) << out;
+
+  // A person at the console reads the engine's own mate scores.
+  ProtocolSetConsole(&Protocol, 1);
+  out = Run();
+  ProtocolSetConsole(&Protocol, 0);
   EXPECT_TRUE(testing::internal::RE::PartialMatch(out, "\n4 -9997 [0-9]+ [0-9]+  \\(Qg6\\) fxg6 Nxg6#\n$")) << out;
 }
 
@@ -158,17 +165,23 @@ TEST_F(IterateTest, UciLinesCarryMateDistanceAndNoNan) {
       << out;
 }
 
-TEST_F(IterateTest, ScoreTextInUci) {
+// Mate scores in each GUI protocol's terms: UCI's "mate N", xboard's 100000 + N.
+TEST_F(IterateTest, ScoreInUciAndXboardTerms) {
   struct Case {
     int score;
-    const char *text;
-  } cases[] = {{0, "cp 0"},        {-35, "cp -35"},    {9744, "cp 9744"}, {-9744, "cp -9744"},
-               {9999, "mate 1"},   {9997, "mate 2"},   {9998, "mate 1"},  {-9998, "mate -1"},
-               {-9996, "mate -2"}, {9745, "mate 128"}, {-10000, "mate -1"}};
+    const char *uci;
+    int xboard;
+  } cases[] = {{0, "cp 0", 0},                {-35, "cp -35", -35},
+               {9744, "cp 9744", 9744},       {-9744, "cp -9744", -9744},
+               {9999, "mate 1", 100001},      {9997, "mate 2", 100002},
+               {9998, "mate 1", 100001},      {-9998, "mate -1", -100001},
+               {-9996, "mate -2", -100002},   {9745, "mate 128", 100128},
+               {-10000, "mate -1", -100001}};
   for (const Case &c : cases) {
     char text[20];
     ScoreToUci(c.score, text);
-    EXPECT_STREQ(text, c.text) << c.score;
+    EXPECT_STREQ(text, c.uci) << c.score;
+    EXPECT_EQ(ScoreToXboard(c.score), c.xboard) << c.score;
   }
 }
 
