@@ -22,6 +22,8 @@ namespace {
 
 // Move text lines are broken before they pass this many characters.
 constexpr size_t LINE_LIMIT = 80;
+// The longest line written: PGN readers expect at most 79 characters.
+constexpr size_t LINE_WIDTH_MAX = 79;
 
 void AppendTag(std::string &out, const char *name, const char *value) {
   out += '[';
@@ -92,8 +94,8 @@ void SplitResultText(const char *text, const char **token, std::string *comment)
 
 // Breaks a move-text line that has grown past the limit at its last blank
 // within the first 80 characters; the text after the blank starts the next line.
-void WrapLine(std::string &out, std::string &line) {
-  while (line.size() > LINE_LIMIT) {
+void WrapLine(std::string &out, std::string &line, size_t limit = LINE_LIMIT) {
+  while (line.size() > limit) {
     size_t cut = line.rfind(' ', LINE_LIMIT - 1);
     if (cut == std::string::npos || cut == 0) return;  // one unbreakable word: leave it long
     out.append(line, 0, cut);
@@ -297,11 +299,11 @@ char *GameToString(const game_t *game, const GameNote *notes) {
   char number[32];
   if (game->white_rating != 0) {
     snprintf(number, sizeof number, "%d", game->white_rating);
-    AppendTag(out, "WhiteELO", number);
+    AppendTag(out, "WhiteElo", number);
   }
   if (game->black_rating != 0) {
     snprintf(number, sizeof number, "%d", game->black_rating);
-    AppendTag(out, "BlackELO", number);
+    AppendTag(out, "BlackElo", number);
   }
   if (game->white_title) AppendTag(out, "WhiteTitle", game->white_title);
   if (game->black_title) AppendTag(out, "BlackTitle", game->black_title);
@@ -378,8 +380,7 @@ char *GameToString(const game_t *game, const GameNote *notes) {
       }
     }
   }
-  out += movetext.line;
-
+  std::string &line = movetext.line;
   const char *token = ResultToken(game->result);
   std::string comment;
   if (game->result_str) {
@@ -388,13 +389,25 @@ char *GameToString(const game_t *game, const GameNote *notes) {
     if (own) token = own;
   }
   // The result token must stay the last word of the game.
+  std::string ending;
   if (!comment.empty()) {
-    out += '{';
-    out += comment;
-    out += '}';
-    if (token) out += ' ';
+    ending = '{' + comment + '}';
+    if (token) ending += ' ';
   }
-  if (token) out += token;
+  if (token) ending += token;
+  // The ending stays on the last line of moves when it fits there, else it
+  // starts a line of its own (a long comment goes on over more lines).
+  if (line.size() + ending.size() > LINE_WIDTH_MAX) {
+    if (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!ending.empty() && !line.empty()) {
+      out += line;
+      out += '\n';
+      line.clear();
+    }
+  }
+  line += ending;
+  WrapLine(out, line, LINE_WIDTH_MAX);
+  out += line;
   out += "\n\n";
 
   char *text = static_cast<char *>(malloc(out.size() + 1));

@@ -274,6 +274,11 @@ int StepNormal(pgn_scanner_t *s, ReadState &rs) {
     }
   }
   if (const size_t n = ResultLength(s)) {
+    // Without a decisive Result tag the token is the game's result.
+    if (rs.game->result == 4) {
+      if (n == 3) rs.game->result = Peek(s, 0) == '1' ? 1 : 2;
+      if (n == 7) rs.game->result = 3;
+    }
     for (size_t i = 0; i < n; i++) Get(s);
     TakeWhile(s, IsSpace);
     return PGN_SCAN_GAME;

@@ -6,10 +6,15 @@ Every game of every file in the test data's pgn directory is loaded one after th
 ("epdsave") and the game is appended to a PGN file of our own ("pgnsave"). That file is
 then loaded back the same way: it must hold as many games, every one ending in the same
 position, and reading past its end must say so exactly once.
+
+Debian's pgn-extract reads the written files as an independent reader: every game, no
+result token at odds with its Result tag, the ratings under the standard tag names
+(WhiteElo, BlackElo), and no line longer than 79 characters.
 """
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -50,6 +55,81 @@ def read(path):
         return []
 
 
+def pgn_extract():
+    for d in os.environ.get("PATH", "").split(os.pathsep) + ["/usr/games"]:
+        path = os.path.join(d, "pgn-extract")
+        if os.access(path, os.X_OK):
+            return path
+    return None
+
+
+def extract(tool, path, cwd, criteria=None):
+    """(games pgn-extract read, games it matched, its messages) for a PGN file."""
+    args = [tool]
+    if criteria:
+        with open(os.path.join(cwd, "criteria.txt"), "w") as f:
+            f.write(criteria + "\n")
+        args += ["-t", os.path.join(cwd, "criteria.txt")]
+    args += ["-o", os.path.join(cwd, "extracted.pgn"), path]
+    proc = subprocess.run(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    out = proc.stdout.decode("utf-8", "replace")
+    m = re.search(r"(\d+) games? matched out of (\d+)", out)
+    matched, total = (int(m.group(1)), int(m.group(2))) if m else (-1, -1)
+    return total, matched, out
+
+
+def check_independent_reader(tool, name, src, copy, games, cwd):
+    """pgn-extract reads qelchess's copy as it reads the source."""
+    total, matched, out = extract(tool, copy, cwd)
+    check(f"{name}: pgn-extract reads every game", total == games and matched == games,
+          f"{matched} of {total} games, {games} written\n{out[-600:]}")
+    check(f"{name}: pgn-extract finds results consistent", "Inconsistent result" not in out, out[-600:])
+    _, rated_src, _ = extract(tool, src, cwd, 'WhiteElo >= "1"')
+    _, rated_copy, out = extract(tool, copy, cwd, 'WhiteElo >= "1"')
+    check(f"{name}: ratings under the standard tag names", rated_copy == rated_src,
+          f"{rated_copy} rated games in the copy, {rated_src} in the source\n{out[-300:]}")
+    long_lines = [line for line in read(copy) if len(line) > 79]
+    check(f"{name}: lines of at most 79 characters", not long_lines, f"{len(long_lines)} longer: {long_lines[:2]}")
+
+
+def check_saved_results(binary, tool):
+    """Results and ratings of games qelchess saves itself, read back by pgn-extract: a game
+    whose tags have no Result but whose move text ends in a result keeps it; a GUI's long
+    result comment goes before the token and every line stays within 79 characters."""
+    tmp = tempfile.mkdtemp(prefix="qel-pgn-")
+    try:
+        with open(os.path.join(tmp, "untagged.pgn"), "w") as f:
+            f.write('[Event "No result tag"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n'
+                    '[Event "Drawn"]\n\n1. d4 d5 1/2-1/2\n\n')
+        moves = ["Nf3", "Nf6", "Nc3", "Nc6", "e4", "e5", "d4", "d5", "Bb5", "Bb4", "O-O", "O-O",
+                 "Bg5", "Bg4", "Re1", "Re8", "a3", "a6", "h3", "h6"]
+        lines = ["pgnload untagged.pgn", "pgnsave out.pgn", "pgnload next", "pgnsave out.pgn",
+                 "new", "name Fred", "force"] + moves + [
+                 "rating 2400 1800",
+                 "result 0-1 {Xboard adjudication: White lost on time after a very long think over a"
+                 " move that would have drawn the game}",
+                 "pgnsave out.pgn"]
+        code, out = run(binary, lines, tmp)
+        check("saved results: exit", code == 0, f"exit code {code}\n{out[-400:]}")
+        path = os.path.join(tmp, "out.pgn")
+        extracted = os.path.join(tmp, "extracted.pgn")
+        total, matched, msg = extract(tool, path, tmp)
+        check("saved results: pgn-extract reads all", total == 3 and matched == 3, msg[-600:])
+        check("saved results: consistent", "Inconsistent result" not in msg, msg[-600:])
+        text = "\n".join(read(extracted))
+        results = [m for m in text.split("\n") if m.startswith("[Result ")]
+        check("saved results: results kept", results == ['[Result "1-0"]', '[Result "1/2-1/2"]',
+                                                          '[Result "0-1"]'], str(results))
+        check("saved results: ratings", '[WhiteElo "1800"]' in text and '[BlackElo "2400"]' in text,
+              text[-800:])
+        check("saved results: comment before the token", "would have drawn the game} 0-1" in
+              " ".join(read(path)), "\n".join(read(path))[-400:])
+        long_lines = [line for line in read(path) if len(line) > 79]
+        check("saved results: lines of at most 79 characters", not long_lines, str(long_lines))
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
 def count_games(path):
     with open(path, encoding="latin-1") as f:
         return sum(1 for line in f if line.startswith("[Event "))
@@ -61,6 +141,11 @@ def main():
     ap.add_argument("--data", required=True)
     args = ap.parse_args()
     files = sorted(glob.glob(os.path.join(args.data, "pgn", "*.pgn")))
+    tool = pgn_extract()
+    if tool is None:
+        print("pgn-extract missing (scripts/setup.sh test installs it): its checks are skipped")
+    else:
+        check_saved_results(args.binary, tool)
     check("pgn files present", len(files) > 0, args.data)
     for src in files:
         name = os.path.basename(src)
@@ -85,6 +170,8 @@ def main():
             check(name, second == first,
                   next((f"game {i + 1}: {a} != {b}" for i, (a, b) in enumerate(zip(first, second))
                         if a != b), f"{len(second)} positions read back"))
+            if tool:
+                check_independent_reader(tool, name, src, os.path.join(tmp, "copy.pgn"), games, tmp)
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
 

@@ -113,7 +113,7 @@ TEST_F(GameTest, OptionalTagsInOrder) {
   my_string_set(&game_->othertags, "[ECO \"C47\"]\n[Annotator \"Me\"]\n");
   game_->result = 3;
   EXPECT_EQ(Text(), std::string(kTags) +
-                        "[WhiteELO \"2450\"]\n"
+                        "[WhiteElo \"2450\"]\n"
                         "[WhiteTitle \"GM\"]\n[BlackTitle \"IM\"]\n"
                         "[Result \"1/2-1/2\"]\n"
                         "[ECO \"C47\"]\n[Annotator \"Me\"]\n"
@@ -232,6 +232,43 @@ TEST_F(GameTest, NoteVariationStopsAtAMoveThatCannotBePlayed) {
   const std::string s = text;
   free(text);
   EXPECT_NE(s.find("\n1. d4 d5 (1... Nf6) *"), std::string::npos) << s;
+}
+
+// However long the last line of moves is, the ending (a result comment and the
+// token) keeps every line within 79 characters: it moves to a line of its own
+// when it does not fit, and a comment longer than a line goes on over more lines.
+TEST_F(GameTest, EndingNeverMakesALineLongerThanSeventyNine) {
+  const char *texts[] = {"1-0", "1-0 {Xboard adjudication: Checkmate}",
+                         "1-0 {a very long comment from the GUI that explains at length how the game came to "
+                         "its end, longer than one line}"};
+  for (const char *result_str : texts) {
+    for (int plies = 1; plies <= 40; plies++) {
+      GameNew(game_.get());
+      std::vector<std::string> moves;
+      // Knights out and back.
+      for (int i = 0; i < plies; i++)
+        moves.push_back((i / 2) % 2 == 0 ? (i % 2 ? "Nf6" : "Nf3") : (i % 2 ? "Ng8" : "Ng1"));
+      Play(moves);
+      game_->result = 1;
+      my_string_set(&game_->result_str, result_str);
+      const std::string text = MoveText();
+      std::istringstream in(text);
+      std::string line, joined;
+      while (std::getline(in, line)) {
+        EXPECT_LE(line.size(), 79u) << plies << ": " << line;
+        if (!line.empty()) joined += (joined.empty() ? "" : " ") + line;
+      }
+      SCOPED_TRACE(joined);
+      // The token is the last word and the comment stands whole before it.
+      ASSERT_GE(joined.size(), 3u);
+      EXPECT_EQ(joined.substr(joined.size() - 3), "1-0");
+      const char *brace = strchr(result_str, '{');
+      if (brace) {
+        std::string comment(brace);
+        EXPECT_NE(joined.find(comment + " 1-0"), std::string::npos);
+      }
+    }
+  }
 }
 
 TEST_F(GameTest, SetUpPositionWritesSetUpAndFenAndStartsWithBlack) {

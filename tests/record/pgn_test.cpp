@@ -134,6 +134,35 @@ TEST_F(PgnTest, IteratorTellsBrokenGamesFromGoodOnes) {
   EXPECT_EQ(info.status, PGN_GAME_OK);
 }
 
+// A game whose tags carry no decisive Result keeps the result its move text ends
+// with, and writes it back as tag and token; a decisive tag wins over the token.
+TEST_F(PgnTest, ResultTokenIsTheResultWithoutADecisiveTag) {
+  struct {
+    const char *tag;
+    const char *token;
+    int result;
+    const char *written;
+  } cases[] = {
+      {"", "1-0", 1, "1-0"},
+      {"", "0-1", 2, "0-1"},
+      {"", "1/2-1/2", 3, "1/2-1/2"},
+      {"", "*", 4, "*"},
+      {"[Result \"*\"]\n", "1/2-1/2", 3, "1/2-1/2"},
+      {"[Result \"1-0\"]\n", "0-1", 1, "1-0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + c.token);
+    Open(std::string("[Event \"E\"]\n") + c.tag + "\n1. e4 e5 " + c.token + "\n\n");
+    ASSERT_EQ(PGNIterNext(&iter_, game_.get()), 1);
+    EXPECT_EQ(game_->result, c.result);
+    char *text = GameToString(game_.get());
+    const std::string pgn = text;
+    free(text);
+    EXPECT_NE(pgn.find(std::string("[Result \"") + c.written + "\"]\n"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find(std::string("1. e4 e5 ") + c.written + "\n\n"), std::string::npos) << pgn;
+  }
+}
+
 TEST_F(PgnTest, TwoGamesThenNothing) {
   Open("[Event \"One\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 1-0\n\n"
        "[Event \"Two\"]\n\n1. d4 d5 1-0\n\n");
@@ -143,8 +172,8 @@ TEST_F(PgnTest, TwoGamesThenNothing) {
   EXPECT_EQ(Moves(), (Sans{"e4", "e5", "Qh5"}));
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 1);
   EXPECT_STREQ(game_->event, "Two");
-  // The result token does not set the result; only the tag does.
-  EXPECT_EQ(game_->result, 4);
+  // Without a Result tag the result token is the result.
+  EXPECT_EQ(game_->result, 1);
   EXPECT_EQ(Moves(), (Sans{"d4", "d5"}));
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 0);
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 0);
