@@ -181,6 +181,38 @@ TEST_F(UciTest, GoReadsEveryLimitAndStartsFromZero) {
   EXPECT_EQ(uci_.movelist.gencnt, 0);
 }
 
+TEST_F(UciTest, GoReadsMateAndPerftAndForgetsThemNextTime) {
+  UciFromString(&uci_, "go mate 3 movetime 900");
+  EXPECT_EQ(uci_.mate, 3);
+  EXPECT_EQ(uci_.movetime, 900);
+  EXPECT_EQ(uci_.perft, 0);
+  UciFromString(&uci_, "go perft 5");
+  EXPECT_EQ(uci_.perft, 1);
+  EXPECT_EQ(uci_.perftdepth, 5);
+  EXPECT_EQ(uci_.mate, 0);
+  // "perft" without a number still asks for a count (of depth 0); keywords end searchmoves.
+  UciFromString(&uci_, "go searchmoves e2e4 mate 2 d2d4");
+  EXPECT_EQ(uci_.mate, 2);
+  EXPECT_EQ(uci_.movelist.gencnt, 1);
+  UciFromString(&uci_, "go perft");
+  EXPECT_EQ(uci_.perft, 1);
+  EXPECT_EQ(uci_.perftdepth, 0);
+  UciFromString(&uci_, "go depth 2");
+  EXPECT_EQ(uci_.perft + uci_.perftdepth + uci_.mate, 0);
+}
+
+TEST_F(UciTest, GoPerftCountsEachMoveAndTheTotalWithoutABestMove) {
+  Run("position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  std::string out = Run("go perft 2");
+  // Castling is written as the king's move; the total is the sum of the lines.
+  EXPECT_NE(out.find("\ne1g1: "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n\nNodes searched: 568\n\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("bestmove"), std::string::npos);
+  out = Run("go perft 999");
+  EXPECT_EQ(out.find("Nodes searched"), std::string::npos) << out;
+  EXPECT_NE(out.find("info string"), std::string::npos) << out;
+}
+
 TEST_F(UciTest, GoNumbersThatAreMissingOddOrHuge) {
   struct {
     const char *line;

@@ -156,6 +156,44 @@ TEST_F(SearchParamsTest, KeepsALargerShareOfAShorterClock) {
     }
 }
 
+// "Move Overhead" comes off the clock before the final cap, and off a fixed move time as far
+// as it exceeds the 50 ms the fixed-time margins already leave.
+TEST_F(SearchParamsTest, MoveOverheadIsKeptBackFromEveryKindOfLimit) {
+  struct Case {
+    const char *name;
+    const char *overhead;
+    const char *cutoff;
+    float timelimit, inc, st;
+    int movestogo;
+    float searchtime, maxtime;
+  } cases[] = {
+      {"default, movetime 2 s", "50", "70", 0, 0, 2, 0, 1.8f, 1.8f},
+      {"1 s, movetime 2 s", "1000", "70", 0, 0, 2, 0, 0.85f, 0.85f},
+      {"1 s, st 10", "1000", "70", 0, 0, 10, 0, 8.55f, 8.55f},
+      {"none, movetime 2 s", "0", "70", 0, 0, 2, 0, 1.8f, 1.8f},
+      {"longer than the move time", "3000", "70", 0, 0, 2, 0, 0, 0},
+      // 4 s + 3 s, one move to go: 3.5 s planned, then the cap of the clock less the overhead.
+      {"default, 4 s clock", "50", "100", 4, 3, 0, 1, 3.5f, 3.95f},
+      {"1 s, 4 s clock", "1000", "100", 4, 3, 0, 1, 3.0f, 3.0f},
+      {"1 s, 4 s clock, cut at 70 %", "1000", "70", 4, 3, 0, 1, 2.1f, 2.1f},
+      {"more than the clock", "5000", "70", 4, 3, 0, 1, 0, 0},
+      {"sudden death 300 s, far from the cap", "1000", "70", 300, 0, 0, 0, 300.0f / 52, 4 * 300.0f / 52},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    qelchess_set_option("Move Overhead", c.overhead);
+    qelchess_set_option("FinalCutoff", c.cutoff);
+    memset(&sp_, 0, sizeof sp_);
+    sp_.timelimit = c.timelimit;
+    sp_.TCinc = c.inc;
+    sp_.ST = c.st;
+    sp_.movestogo = c.movestogo;
+    IterateSetTime(&board_, &sp_, &sd_, &ss_);
+    EXPECT_NEAR(sp_.SearchTime, c.searchtime, 1e-3 * (1 + c.searchtime));
+    EXPECT_NEAR(sp_.maxtime, c.maxtime, 1e-3 * (1 + c.maxtime));
+  }
+}
+
 TEST_F(SearchParamsTest, ClockChecksHardAndSoftLimits) {
   sp_.SearchTime = 1.0f;
   sp_.maxtime = 4.0f;
