@@ -127,10 +127,10 @@ void DoComputerMove(uci_t *uci) {
   int move = 0;
   bool searched = false;
   // An endless search is the GUI's to end; no shortcut answers it. A GUI
-  // that analyses under a limit wants the search's lines too, not the book
-  // or a lone legal move played at once. A GUI that names the root moves to
-  // consider wants one of them: the book and the tablebases know nothing of
-  // that restriction, so only a search answers it.
+  // that analyses under a limit wants the search's lines too, not a book,
+  // tablebase or lone legal move played at once. A GUI that names the root
+  // moves to consider wants one of them: the book and the tablebases know
+  // nothing of that restriction, so only a search answers it.
   const bool analysing = OptionGetBool(&Option, "UCI_AnalyseMode");
   const bool restricted = searchparams.movelist.gencnt > 0;
   if (!searchparams.infinite) {
@@ -152,7 +152,7 @@ void DoComputerMove(uci_t *uci) {
 #ifdef QEL_HAVE_GTB
     // A tablebase move only when every legal move was scored: a partial list
     // could miss the only winning move.
-    if (move == 0 && movelist.gencnt > 0 && !restricted && GTBInUse(&GTB)) {
+    if (move == 0 && movelist.gencnt > 0 && !analysing && !restricted && GTBInUse(&GTB)) {
       movelist_t tbmoves;
       GTBQuery(&GTB, &board, &tbmoves);
       const leaf *best = tbmoves.gencnt == movelist.gencnt ? MoveListPickBest(&tbmoves) : nullptr;
