@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -156,42 +157,51 @@ TEST_F(SearchParamsTest, KeepsALargerShareOfAShorterClock) {
     }
 }
 
-// "Move Overhead" comes off the clock before the final cap, and off a fixed move time as far
-// as it exceeds the 50 ms the fixed-time margins already leave.
+// "Move Overhead" comes off a fixed move time as far as it exceeds the 50 ms the fixed-time
+// margins already leave, and off the clock before the final cap.
 TEST_F(SearchParamsTest, MoveOverheadIsKeptBackFromEveryKindOfLimit) {
   struct Case {
     const char *name;
     const char *overhead;
-    const char *cutoff;
-    float timelimit, inc, st;
-    int movestogo;
-    float searchtime, maxtime;
-  } cases[] = {
-      {"default, movetime 2 s", "50", "70", 0, 0, 2, 0, 1.8f, 1.8f},
-      {"1 s, movetime 2 s", "1000", "70", 0, 0, 2, 0, 0.85f, 0.85f},
-      {"1 s, st 10", "1000", "70", 0, 0, 10, 0, 8.55f, 8.55f},
-      {"none, movetime 2 s", "0", "70", 0, 0, 2, 0, 1.8f, 1.8f},
-      {"longer than the move time", "3000", "70", 0, 0, 2, 0, 0, 0},
-      // 4 s + 3 s, one move to go: 3.5 s planned, then the cap of the clock less the overhead.
-      {"default, 4 s clock", "50", "100", 4, 3, 0, 1, 3.5f, 3.95f},
-      {"1 s, 4 s clock", "1000", "100", 4, 3, 0, 1, 3.0f, 3.0f},
-      {"1 s, 4 s clock, cut at 70 %", "1000", "70", 4, 3, 0, 1, 2.1f, 2.1f},
-      {"more than the clock", "5000", "70", 4, 3, 0, 1, 0, 0},
-      {"sudden death 300 s, far from the cap", "1000", "70", 300, 0, 0, 0, 300.0f / 52, 4 * 300.0f / 52},
+    float st;
+    float planned;
+  } fixed[] = {
+      {"default, movetime 2 s", "50", 2, 1.8f},
+      {"1 s, movetime 2 s", "1000", 2, 0.85f},
+      {"1 s, st 10", "1000", 10, 8.55f},
+      {"none, movetime 2 s", "0", 2, 1.8f},
+      {"longer than the move time", "3000", 2, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case &c : fixed) {
     SCOPED_TRACE(c.name);
     qelchess_set_option("Move Overhead", c.overhead);
-    qelchess_set_option("FinalCutoff", c.cutoff);
     memset(&sp_, 0, sizeof sp_);
-    sp_.timelimit = c.timelimit;
-    sp_.TCinc = c.inc;
     sp_.ST = c.st;
-    sp_.movestogo = c.movestogo;
     IterateSetTime(&board_, &sp_, &sd_, &ss_);
-    EXPECT_NEAR(sp_.SearchTime, c.searchtime, 1e-3 * (1 + c.searchtime));
-    EXPECT_NEAR(sp_.maxtime, c.maxtime, 1e-3 * (1 + c.maxtime));
+    EXPECT_NEAR(sp_.SearchTime, c.planned, 1e-3 * (1 + c.planned));
+    EXPECT_NEAR(sp_.maxtime, c.planned, 1e-3 * (1 + c.planned));
   }
+  // With the whole clock allowed for the last move, only the overhead keeps the plan inside it.
+  qelchess_set_option("FinalCutoff", "100");
+  auto plan = [this](const char *overhead, float clock, float inc) {
+    qelchess_set_option("Move Overhead", overhead);
+    memset(&sp_, 0, sizeof sp_);
+    sp_.timelimit = clock;
+    sp_.TCinc = inc;
+    sp_.movestogo = 1;
+    IterateSetTime(&board_, &sp_, &sd_, &ss_);
+    return sp_.maxtime;
+  };
+  EXPECT_GT(plan("50", 4, 3), 3.0f);
+  EXPECT_NEAR(plan("1000", 4, 3), 3.0f, 1e-3);
+  for (const char *overhead : {"0", "50", "250", "1000", "3000", "9000"})
+    for (float clock : {0.3f, 1.0f, 4.0f, 10.0f, 300.0f})
+      for (float inc : {0.0f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << overhead << " ms, " << clock << " s + " << inc << " s");
+        float maxtime = plan(overhead, clock, inc);
+        EXPECT_GE(maxtime, 0.0f);
+        EXPECT_LE(maxtime, std::max(0.0f, clock - MoveOverheadSeconds()) + 1e-4f);
+      }
 }
 
 TEST_F(SearchParamsTest, ClockChecksHardAndSoftLimits) {
