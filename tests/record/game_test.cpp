@@ -239,8 +239,8 @@ TEST_F(GameTest, NoteVariationStopsAtAMoveThatCannotBePlayed) {
 // when it does not fit, and a comment longer than a line goes on over more lines.
 TEST_F(GameTest, EndingNeverMakesALineLongerThanSeventyNine) {
   const char *texts[] = {"1-0", "1-0 {Xboard adjudication: Checkmate}",
-                         "1-0 {a very long comment from the GUI that explains at length how the game came to "
-                         "its end, longer than one line}"};
+                         ("1-0 {a very long comment from the GUI that explains at length how the game came to "
+                          "its end, longer than one line}")};
   for (const char *result_str : texts) {
     for (int plies = 1; plies <= 40; plies++) {
       GameNew(game_.get());
