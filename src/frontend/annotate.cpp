@@ -69,6 +69,7 @@ bool ReadGames(const char *file, std::vector<ReadGame> *games) {
   pgn_iter_t iter;
   PGNIterInit(&iter);
   if (!PGNIterStart(&iter, file)) return false;
+  const int flags = (ProtocolFlag(&Protocol, MANUAL) ? MANUAL : 0) | (ProtocolFlag(&Protocol, THINK) ? THINK : 0);
   bool after_broken = false;
   for (;;) {
     GamePtr game = NewGame();
@@ -81,6 +82,14 @@ bool ReadGames(const char *file, std::vector<ReadGame> *games) {
     games->push_back({std::move(game), after_broken});
   }
   PGNIterClose(&iter);
+  // The reader readies a loaded game for play (force mode off, no move due);
+  // these games are only looked at, and the user's game goes on as it was.
+  for (const int flag : {MANUAL, THINK}) {
+    if (flags & flag)
+      ProtocolSetFlag(&Protocol, flag);
+    else
+      ProtocolClearFlag(&Protocol, flag);
+  }
   return true;
 }
 
@@ -344,8 +353,11 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
     }
     GameResult result = Evaluate(game, analysis);
     SetAnnotator(game);
-    // A game read without a date must not be given today's.
+    // A game read without a date or players must not be given today's date or
+    // the names of the engine's own game.
     if (game->date == nullptr) my_string_set(&game->date, "????.??.??");
+    if (game->white_name == nullptr) my_string_set(&game->white_name, "?");
+    if (game->black_name == nullptr) my_string_set(&game->black_name, "?");
     char *pgn = GameToString(game, result.notes.data());
     text += pgn;
     free(pgn);

@@ -113,11 +113,11 @@ TEST_F(PgnTest, IteratorTellsBrokenGamesFromGoodOnes) {
   };
   const Expect expected[] = {
       {"A", PGN_GAME_OK, true, 2},
-      {"B", PGN_GAME_BROKEN, true, 2},           // stops at Ke3
-      {"Computer Chess Game", PGN_GAME_BROKEN, false, 0},  // Nf6 from the start position: illegal
-      {"Computer Chess Game", PGN_GAME_OK, false, 1},      // "3. d4 *" left over
-      {"C", PGN_GAME_BROKEN, true, 3},           // a character no PGN has
-      {"D", PGN_GAME_UNFINISHED, true, 2},       // the file ends without a result
+      {"B", PGN_GAME_BROKEN, true, 2},                        // stops at Ke3
+      {"Computer Chess Game", PGN_GAME_BROKEN, false, 0},     // Nf6 from the start position: illegal
+      {"Computer Chess Game", PGN_GAME_OK, false, 1},         // "3. d4 *" left over
+      {"C", PGN_GAME_BROKEN, true, 3},                        // a character no PGN has
+      {"D", PGN_GAME_UNFINISHED, true, 2},                    // the file ends without a result
   };
   for (const Expect &e : expected) {
     pgn_game_info_t info{-1, false};
