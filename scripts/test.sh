@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and end-to-end tests of a normal build,
-# the unit tests again under AddressSanitizer and UBSan, and a short run of every fuzzer.
+# the unit tests again under AddressSanitizer and UBSan, a ThreadSanitizer run of the search on
+# several threads, and a short run of every fuzzer.
 # FUZZ_SECONDS (default 5) sets how long each fuzzer runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +26,12 @@ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/asan" -j "$jobs" --target unit_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" -L unit
+
+echo "== ThreadSanitizer: the engine searching on four threads"
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_TSAN=ON -DQEL_BENCH=OFF \
+  -DQEL_UNIT_TESTS=OFF >/dev/null
+cmake --build "$root/build/tsan" -j "$jobs" --target qelchess
+python3 "$root/tests/e2e/test_threads.py" --binary "$root/build/tsan/qelchess" --sanitizer
 
 echo "== 32-bit x86 build: end-to-end tests"
 cmake -S "$root" -B "$root/build/m32" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_32BIT=ON -DQEL_TESTS=ON \

@@ -47,14 +47,22 @@ void ETableZero(etable_t *etable) {
 etable_slot_t *ETableGet(etable_t *etable, const board_t *board) {
   etable_slot_t *slot = &etable->Slot[etable->EHashMask & static_cast<uint32_t>(board->HashKey)];
   etable->TotalEvalHashCnt++;
-  if (slot->ekey == KeyHigh(board)) etable->GoodEvalHashCnt++;
+  if (ETableRead(slot).ekey == KeyHigh(board)) etable->GoodEvalHashCnt++;
   return slot;
 }
 
+etable_slot_t ETableRead(const etable_slot_t *slot) {
+  etable_slot_t copy;
+  __atomic_load(slot, &copy, __ATOMIC_RELAXED);
+  return copy;
+}
+
 void ETableStore(etable_slot_t *slot, const board_t *board, int score, int flags) {
-  slot->ekey = KeyHigh(board);
-  slot->score = static_cast<int16_t>(score);
-  slot->flags = static_cast<int16_t>(flags);
+  etable_slot_t fresh;
+  fresh.ekey = KeyHigh(board);
+  fresh.score = static_cast<int16_t>(score);
+  fresh.flags = static_cast<int16_t>(flags);
+  __atomic_store(slot, &fresh, __ATOMIC_RELAXED);
 }
 
 void ETableStatsShow(const etable_t *etable) {

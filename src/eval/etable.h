@@ -1,11 +1,15 @@
 #pragma once
 // The evaluation cache: the result of Evaluate for whole positions, as an
-// exact score or a bound. Direct-mapped, replaced on every store.
+// exact score or a bound. Direct-mapped, replaced on every store. A search
+// thread other than the main one works on a view: a copy of ETable sharing
+// its slots, with its own statistics.
 #include <cstdint>
 
 struct board_t;
 
-struct etable_slot_t {
+// A slot is one 64-bit word, read and written whole, so that search threads
+// can share the cache without locks and never see half an entry.
+struct alignas(8) etable_slot_t {
   uint32_t ekey;  // upper 32 bits of the board's HashKey
   int16_t score;
   int16_t flags;  // LOWERBOUND, UPPERBOUND or EXACTSCORE; 0 when never written
@@ -38,6 +42,8 @@ etable_slot_t *ETableGet(etable_t *etable, const board_t *board);
 inline void ETablePrefetch(const etable_t *etable, uint64_t key) {
   if (etable->Slot != nullptr) __builtin_prefetch(etable->Slot + (etable->EHashMask & static_cast<uint32_t>(key)));
 }
+// The slot's fields as read at one moment.
+etable_slot_t ETableRead(const etable_slot_t *slot);
 // Writes key, score and bound flag of the position into slot.
 void ETableStore(etable_slot_t *slot, const board_t *board, int score, int flags);
 // Prints the lookup count in thousands and the share of hits (console runs).

@@ -70,14 +70,16 @@ void ParseWindow(const char *text, int *alpha, int *beta) {
 int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *searchstats, evaldata_t *evaldata,
                int alpha, int beta, bool probe) {
   EvalDataInit(evaldata);
+  evaldata->ptable = searchdata->ptable;
   const int side = board->side, xside = side ^ 1;
   const int sign = side == white ? 1 : -1;
 
-  etable_slot_t *slot = ETableGet(&ETable, board);
-  if (probe && slot->ekey == static_cast<uint32_t>(board->HashKey >> 32)) {
-    if ((slot->flags == UPPERBOUND && slot->score <= alpha) || slot->flags == EXACTSCORE ||
-        (slot->flags == LOWERBOUND && slot->score >= beta))
-      return slot->score;
+  etable_slot_t *slot = ETableGet(searchdata->etable ? searchdata->etable : &ETable, board);
+  const etable_slot_t cached = ETableRead(slot);
+  if (probe && cached.ekey == static_cast<uint32_t>(board->HashKey >> 32)) {
+    if ((cached.flags == UPPERBOUND && cached.score <= alpha) || cached.flags == EXACTSCORE ||
+        (cached.flags == LOWERBOUND && cached.score >= beta))
+      return cached.score;
   }
 
   if (beta == alpha + 1) {

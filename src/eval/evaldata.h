@@ -5,6 +5,8 @@
 #include "board/attack.h"
 #include "board/bitboard.h"
 
+struct ptable_t;
+
 struct evaldata_t {
   BitBoard passed[2];         // passed pawns
   BitBoard weak[2];           // backward pawns and pawns of isolated files
@@ -22,6 +24,7 @@ struct evaldata_t {
   int score_k[2];             // first king term plus attack-based king safety
   int ctl[2][7];              // mobility and centre control by colour and piece kind
   attack_t attack;            // attack sets of the mobility pass
+  ptable_t *ptable;           // the pawn table of the evaluating thread; null: the global one
 };
 
 // Clears every field.

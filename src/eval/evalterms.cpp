@@ -200,7 +200,7 @@ int ScoreP(const board_t *board, int side, evaldata_t *evaldata) {
   const int eking = board->king[xside];
 
   int s;
-  ptable_slot_t *slot = PTableGet(&PTable, board, side);
+  ptable_slot_t *slot = PTableGet(evaldata->ptable ? evaldata->ptable : &PTable, board, side);
   if (PTableSlotMatches(slot, board)) {
     s = slot->score;
     evaldata->passed[side] = slot->passed;

@@ -19,7 +19,7 @@ inline uint32_t PawnKeyHigh(const board_t *board) { return static_cast<uint32_t>
 
 void PTableInit(ptable_t *ptable) { memset(ptable, 0, sizeof *ptable); }
 
-void PTableSetSize(ptable_t *ptable, int size) {
+bool PTableAllocate(ptable_t *ptable, int size) {
   PTableClear(ptable);
   const uint32_t per_colour = std::bit_floor(static_cast<uint32_t>(size < 1024 ? 1024 : size) / 2);
   ptable->PHashMask = per_colour - 1;
@@ -27,9 +27,17 @@ void PTableSetSize(ptable_t *ptable, int size) {
   for (int side = 0; side < 2; side++) {
     ptable->PawnTab[side] = static_cast<ptable_slot_t *>(calloc(per_colour, sizeof(ptable_slot_t)));
     if (ptable->PawnTab[side] == nullptr) {
-      OutputConsole("Not enough memory for pawn table, goodbye.\n");
-      exit(1);
+      PTableClear(ptable);
+      return false;
     }
+  }
+  return true;
+}
+
+void PTableSetSize(ptable_t *ptable, int size) {
+  if (!PTableAllocate(ptable, size)) {
+    OutputConsole("Not enough memory for pawn table, goodbye.\n");
+    exit(1);
   }
   const uint64_t bytes = static_cast<uint64_t>(ptable->Size) * sizeof(ptable_slot_t);
   OutputConsole("Pawn hash table: Entries=%" PRIu32 "K Size=%" PRIu64 "K\n", ptable->Size / 1024, bytes / 1024);

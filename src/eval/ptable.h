@@ -37,6 +37,9 @@ void PTableInit(ptable_t *ptable);
 // 1024, zeroed; prints the size (console runs). A failed allocation ends the
 // program with exit code 1.
 void PTableSetSize(ptable_t *ptable, int size);
+// The same without the message, and false instead of the exit when memory is
+// short (a search thread's own table).
+bool PTableAllocate(ptable_t *ptable, int size);
 // Frees the arrays.
 void PTableClear(ptable_t *ptable);
 // Empties every slot; counters, mask and size stay.

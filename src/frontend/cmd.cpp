@@ -631,6 +631,19 @@ void cmd_memory(void) {
   TTableSetSizeMb(&TTable, static_cast<unsigned>(mb));
 }
 
+// The GUI's share of cores for the search: the "Threads" option, kept inside its range.
+void cmd_cores(void) {
+  const option_t *threads = OptionFind(&Option, "Threads");
+  int64_t n = Number(token[1]);
+  int64_t low = threads ? StrToIntSat(threads->min) : 1;
+  int64_t high = threads ? StrToIntSat(threads->max) : 1;
+  if (n < low) n = low;
+  if (n > high) n = high;
+  char text[24];
+  snprintf(text, sizeof text, "%d", static_cast<int>(n));
+  OptionSet(&Option, "Threads", text);
+}
+
 void cmd_name(void) { my_string_set(&Protocol.name, token[1]); }
 
 void cmd_new(void) {
@@ -717,7 +730,7 @@ void cmd_protover(void) {
       "feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature draw=0\nfeature sigint=0\n"
       // The GUI must not kill us at its exit: the last game's result is still to be recorded.
       "feature sigterm=0\n"
-      "feature memory=1\nfeature smp=0\nfeature nps=0\nfeature colors=0\nfeature playother=1\n"
+      "feature memory=1\nfeature smp=1\nfeature nps=0\nfeature colors=0\nfeature playother=1\n"
       "feature name=1\nfeature variants=\"normal,fischerandom\"\nfeature exclude=1\n");
   if (GTB.have_libgtb) Output("feature egt=\"gaviota\"\n");
   xboard_send_options();
@@ -945,6 +958,7 @@ const command_t commands[] = {
     {"bk", cmd_bk},
     {"book", cmd_book},
     {"computer", cmd_computer},
+    {"cores", cmd_cores},
     {"draw", cmd_draw},
     {"dump", cmd_dump},
     {"easy", cmd_easy},
@@ -1100,6 +1114,8 @@ const char *const helpstr[] = {
     " Sets the hash table to permit storage of N positions",
     "memory N",
     " Sets the amount of memory used in MegaBytes.",
+    "cores N",
+    " Sets the number of threads that search.",
     "egtpath PATH",
     " Sets the Gaviota Table Bases search path",
     "nps N",

@@ -16,7 +16,7 @@ struct command_t {
 // with a null name.
 extern const command_t commands[];
 // Rows of the command table, the terminating row not counted.
-inline constexpr int COMMAND_COUNT = 68;
+inline constexpr int COMMAND_COUNT = 69;
 
 // The help text: a heading line (no leading blank) followed by its description
 // lines (one leading blank each); ended by a null entry.
@@ -77,6 +77,7 @@ void cmd_list(void);
 void cmd_load(void);
 void cmd_manual(void);
 void cmd_memory(void);
+void cmd_cores(void);
 void cmd_name(void);
 void cmd_new(void);
 void cmd_nopost(void);

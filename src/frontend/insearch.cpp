@@ -2,6 +2,7 @@
 
 #include "frontend/cmd.h"
 #include "search/searchinput.h"
+#include "search/smp.h"
 #include "shell/input.h"
 #include "shell/optioncmd.h"
 
@@ -20,7 +21,10 @@ AnswerThen Run(search_input_t *) {
 }
 
 // The new value takes effect at once: setting an option refreshes the search switches.
+// An option may also resize or clear the tables the helper threads use: they stop
+// first, and the main thread finishes the search alone.
 AnswerThen SetOption(search_input_t *in) {
+  SmpStop(in->searchstats);
   OptionApplyLine(in->line);
   return AnswerThen::GoOn;
 }

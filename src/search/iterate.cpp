@@ -19,6 +19,7 @@
 #include "search/search.h"
 #include "search/searchdata.h"
 #include "search/searchinput.h"
+#include "search/smp.h"
 #include "search/sort.h"
 #include "search/strength.h"
 #include "search/ttable.h"
@@ -38,7 +39,11 @@ constexpr int NODE_PV = 0;
 // Ordering keys stay well inside int so that "largest + 1" cannot overflow.
 constexpr uint64_t KEY_MAX = INT_MAX / 2;
 
-uint64_t Nodes(const searchstats_t *searchstats) { return searchstats->NodeCnt + searchstats->QuiesCnt; }
+// Nodes of this thread: for the node limit and the root move order.
+uint64_t OwnNodes(const searchstats_t *searchstats) { return searchstats->NodeCnt + searchstats->QuiesCnt; }
+
+// Nodes of the whole search, as reported: this thread's and what the helpers have published.
+uint64_t Nodes(const searchstats_t *searchstats) { return OwnNodes(searchstats) + SmpHelperNodes(); }
 
 // One line of a search for several lines: its first move, exact score, the
 // iteration it was found in and its principal variation.
@@ -266,8 +271,13 @@ void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchda
 
     bool stop = false;
     if (searchdata->RootDepth > MAX_ITERATION_DEPTH - 1) {
-      OutputConsole("Ending search at depth %d.\n", searchdata->RootDepth);
+      if (searchdata->helper == nullptr) OutputConsole("Ending search at depth %d.\n", searchdata->RootDepth);
       stop = true;
+    }
+    // A helper searches until the main thread tells it to stop.
+    if (searchdata->helper != nullptr) {
+      if (stop) return;
+      continue;
     }
     searchstats->ElapsedTime = Elapsed(searchdata);
     float elapsed = searchstats->ElapsedTime;
@@ -344,6 +354,8 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   Log("Current age is %u\n", static_cast<unsigned>(TTable.Age));
   SearchInit(&Option);
   EvalInit(&Option);
+  // Helper threads come and go only between searches.
+  SmpSetThreads(OptionGetInt(&Option, "Threads"));
 
   board_t root;
   BoardCopy(&root, board);
@@ -419,7 +431,9 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
     memset(multipv.work, 0, sizeof multipv.work);
   }
 
+  SmpStart(&root, searchparams, &movelist, searchdata.RootScore);
   RunIterations(board, &root, searchparams, &searchdata, searchstats, &movelist, &multipv);
+  SmpStop(searchstats);
   if (limited && multipv.count > 1) PickWeakerLine(searchstats, &multipv);
 
   if (multipv.count > 1)
@@ -428,6 +442,15 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
     ShowLine(board, searchparams, &searchdata, searchstats, SHOW_FINAL);
   if (searchparams->infinite && searchparams->listen) WaitForEnd(searchparams, &searchdata, searchstats);
   searchstats->ElapsedTime = Elapsed(&searchdata);
+}
+
+void IterateHelper(board_t *board, const board_t *root, searchparams_t *searchparams, searchdata_t *searchdata,
+                   searchstats_t *searchstats, movelist_t *movelist) {
+  // Helpers search one line: the other lines are the main thread's to show.
+  multipv_t multipv;
+  multipv.count = multipv.shown = 1;
+  multipv.current = multipv.worked = 0;
+  RunIterations(board, root, searchparams, searchdata, searchstats, movelist, &multipv);
 }
 
 void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
@@ -466,17 +489,20 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
     leaf *p = &movelist->moves[i];
     MoveListPickSel(movelist, p);
     if (Skipped(skip, p->move)) continue;
-    uint64_t before = Nodes(searchstats);
+    uint64_t before = OwnNodes(searchstats);
     if (searchparams->nodes != 0 && before >= searchparams->nodes) {
       Log("Node limit reached.\n");
       SearchAbandon(searchdata);
     }
     number++;
-    MoveToSAN(board, p->move, searchdata->RootMoveCurrent);
-    MoveToLAN(board, p->move, searchdata->RootMoveCurrentLAN);
+    const bool main_thread = searchdata->helper == nullptr;
+    if (main_thread) {
+      MoveToSAN(board, p->move, searchdata->RootMoveCurrent);
+      MoveToLAN(board, p->move, searchdata->RootMoveCurrentLAN);
+    }
     searchdata->RootMoves = searched;
     searchdata->RootMovesRemaining = searched - number;
-    if (searchparams->protocol == 0) {
+    if (searchparams->protocol == 0 && main_thread) {
       searchstats->ElapsedTime = Elapsed(searchdata);
       if (searchstats->ElapsedTime >= 1.0f)
         Output("info currmove %s currmovenumber %d\n", searchdata->RootMoveCurrentLAN, number);
@@ -501,7 +527,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
                          -alpha, NODE_PV, &best_move, 1, &pv);
     }
     MoveUnMakeEx(board, searchdata, &undo);
-    uint64_t spent = Nodes(searchstats) - before;
+    uint64_t spent = OwnNodes(searchstats) - before;
     p->score = static_cast<int>(spent < KEY_MAX ? spent : KEY_MAX);
 
     if (score > searchdata->RootScore) {
@@ -541,7 +567,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
   if (!show) return;
   if (search.UseHistory) HistoryGood(searchdata->history, board, searchstats->RootPV, depth);
   if (search.SaveTT)
-    TTablePut(&TTable, board, static_cast<uint8_t>(depth), 0, searchdata->RootAlpha, searchdata->RootBeta, 0,
+    TTablePut(searchdata->ttable, board, static_cast<uint8_t>(depth), 0, searchdata->RootAlpha, searchdata->RootBeta, 0,
               searchdata->RootScore, searchstats->RootPV);
 }
 
@@ -605,6 +631,8 @@ void PrintUciLine(board_t *board, searchdata_t *searchdata, searchstats_t *searc
 
 void PrintLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
                const lineview_t *line, int index, int c) {
+  // Only the main thread speaks.
+  if (searchdata->helper != nullptr) return;
   if (searchparams->protocol == 0)
     PrintUciLine(board, searchdata, searchstats, line, index, c);
   else

@@ -19,6 +19,11 @@ inline constexpr int MULTIPV_MAX = 64;
 // side to move has no legal move.
 void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *searchstats);
 
+// A helper thread's search of the same root (board, a copy of root) with
+// its own record: iterations until the main thread stops it.
+void IterateHelper(board_t *board, const board_t *root, searchparams_t *searchparams, searchdata_t *searchdata,
+                   searchstats_t *searchstats, movelist_t *movelist);
+
 // One pass over the root moves at RootDepth within (RootAlpha, RootBeta);
 // movelist must not be empty. Reorders the list for the next pass.
 void SearchRoot(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,

@@ -24,7 +24,6 @@
 #include "shell/log.h"
 #include "shell/option.h"
 #include "tablebase/gtb.h"
-#include "tablebase/gtb.h"
 
 int8_t LMRReductionMatrix[2][64][64];
 int FutilityMoveCountArray[16];
@@ -234,7 +233,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   SearchDataResetMargins(searchdata);
 
   auto leave = [&](int score, int reason) {
-    if (search.DumpTree)
+    if (search.DumpTree && searchdata->helper == nullptr)
       DumpNode(board, searchdata, dump_id, ply, depth, alpha, beta, score, reason, *best_move_out);
     return score;
   };
@@ -310,7 +309,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   uint8_t tt_depth = 0, tt_flag = 0;
   int null_forbidden = 0;
   if (exclude_move == 0 && search.UseTT &&
-      TTableGet(&TTable, board, ply, &tt_depth, &tt_flag, &tt_score, &tt_move)) {
+      TTableGet(searchdata->ttable, board, ply, &tt_depth, &tt_flag, &tt_score, &tt_move)) {
     tt_found = 1;
     *hashmv = tt_move & MOVEMASK;
     if (tt_flag & (EXACTSCORE | QUIESCENT))
@@ -333,7 +332,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
         if (alpha1 >= beta1) reason = REASON_TT_BOUND;
       }
       if (reason >= 0) {
-        TTableRefresh(&TTable, board);
+        TTableRefresh(searchdata->ttable, board);
         *best_move_out = *hashmv;
         if (reason == REASON_TT_BOUND) {
           const int reached = std::min(ply + tt_depth, MAXPLYDEPTH);
@@ -584,7 +583,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   // 18. Store and learn.
   if (exclude_move != 0) return leave(best, REASON_EXCLUDED);
   if (search.UseTT)
-    TTablePut(&TTable, board, static_cast<uint8_t>(depth & 0xff), ply, alpha, beta1, under_threat, best,
+    TTablePut(searchdata->ttable, board, static_cast<uint8_t>(depth & 0xff), ply, alpha, beta1, under_threat, best,
               best > alpha ? best_move : *hashmv);
   if (best > alpha) KillerUpdate(searchdata, ply, best_move);
   *best_move_out = best_move;

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "eval/etable.h"
+#include "eval/ptable.h"
 #include "search/history.h"
+#include "search/ttable.h"
 
 // The margins have their fixed values before the first search refreshes them.
 search_t search = [] {
@@ -15,6 +18,9 @@ search_t search = [] {
 void SearchDataInitSafe(searchdata_t *searchdata, history_t *history) {
   memset(searchdata, 0, sizeof *searchdata);
   searchdata->history = history;
+  searchdata->ttable = &TTable;
+  searchdata->etable = &ETable;
+  searchdata->ptable = &PTable;
   HistoryInit(history);
 }
 

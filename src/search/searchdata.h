@@ -1,6 +1,6 @@
 #pragma once
-// The working record of one search (searchdata_t) and the global switches of
-// the search (search_t).
+// The working record of one search thread (searchdata_t) and the global
+// switches of the search (search_t).
 //
 // Kept free of anything above the board: the evaluation reads and raises the
 // lazy-evaluation margins held here.
@@ -14,6 +14,10 @@
 
 struct board_t;
 struct history_t;
+struct ttable_t;
+struct ptable_t;
+struct etable_t;
+struct helperlink_t;
 
 // Plies a search path can hold.
 inline constexpr int MAXPLYDEPTH = 250;
@@ -31,6 +35,11 @@ struct searchparams_t;
 // at once, and rare enough that reading the clock costs nothing measurable.
 inline constexpr int CLOCK_CHECK_NODES = 512;
 
+// Everything a search writes lives here or is reached from here, so that
+// several threads can search at once, each with its own record. The main
+// thread's record points at the global tables; a helper's at its own history
+// and pawn table and at views of the shared transposition table and
+// evaluation cache that count into their own statistics.
 struct searchdata_t {
   jmp_buf rootpointer;          // where an abandoned search returns to
   int RootDepth;
@@ -43,6 +52,10 @@ struct searchdata_t {
   char RootMoveCurrentLAN[8];   // the same in coordinates
   timer__t timer;               // start of the search
   history_t *history;
+  ttable_t *ttable;             // transposition table (or a helper's view of it)
+  etable_t *etable;             // evaluation cache (or a view); null: the global one
+  ptable_t *ptable;             // pawn table; null: the global one
+  helperlink_t *helper;         // null on the main thread; a helper's stop flag and node count
   // Largest error seen of the evaluation's two estimates, per side; the
   // search resets them at every node and the evaluation only raises them.
   int lazydiff[2], posdiff[2];
@@ -70,7 +83,8 @@ struct searchdatasave_t {
   int singular;
 };
 
-// Zeroes the whole record, attaches history and resets it.
+// Zeroes the whole record, attaches history and resets it; the tables are
+// the global ones.
 void SearchDataInitSafe(searchdata_t *searchdata, history_t *history);
 // The same with the global History.
 void SearchDataInit(searchdata_t *searchdata);

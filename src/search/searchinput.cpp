@@ -7,6 +7,7 @@
 #include "search/searchdata.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
+#include "search/smp.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/protocol.h"
@@ -99,7 +100,7 @@ bool SearchInputTakeKept(char *out, size_t size) {
 AnswerThen SearchAnswerStat01(search_input_t *in) {
   const searchdata_t *searchdata = in->searchdata;
   const searchstats_t *searchstats = in->searchstats;
-  uint64_t nodes = searchstats->NodeCnt + searchstats->QuiesCnt;
+  uint64_t nodes = searchstats->NodeCnt + searchstats->QuiesCnt + SmpHelperNodes();
   Output("stat01: %d %" PRIu64 " %d %d %d %s\n", static_cast<int>(100.0 * TimerElapsed(&searchdata->timer)),
          nodes, searchdata->RootDepth, searchdata->RootMovesRemaining, searchdata->RootMoves,
          searchdata->RootMoveCurrent);

@@ -10,6 +10,7 @@
 #include "search/searchdata.h"
 #include "search/searchinput.h"
 #include "search/searchstats.h"
+#include "search/smp.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
@@ -174,6 +175,8 @@ void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats) {
   searchdata->clock_countdown = CLOCK_CHECK_NODES;
   searchparams_t *searchparams = searchdata->clock_params;
   if (searchparams != nullptr && !searchparams->infinite) SearchCheckTime(searchparams, searchdata, searchstats);
+  // A helper thread has no clock: it looks whether the main thread has stopped.
+  if (searchdata->helper != nullptr) SmpHelperPoll(searchdata, searchstats);
 }
 
 void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {

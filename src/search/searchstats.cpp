@@ -13,6 +13,42 @@ uint64_t K(uint64_t count) { return count / 1000; }
 
 void SearchStatsInit(searchstats_t *searchstats) { memset(searchstats, 0, sizeof *searchstats); }
 
+void SearchStatsAdd(searchstats_t *s, const searchstats_t *o) {
+  s->NodeCnt += o->NodeCnt;
+  s->QuiesCnt += o->QuiesCnt;
+  s->EvalCnt += o->EvalCnt;
+  s->EvalMatCnt += o->EvalMatCnt;
+  s->EvalLazyCnt += o->EvalLazyCnt;
+  s->EvalFullCnt += o->EvalFullCnt;
+  s->OneRepCnt += o->OneRepCnt;
+  s->ChkExtCnt += o->ChkExtCnt;
+  s->RcpExtCnt += o->RcpExtCnt;
+  s->PawnExtCnt += o->PawnExtCnt;
+  s->PawnConvExtCnt += o->PawnConvExtCnt;
+  s->HorzExtCnt += o->HorzExtCnt;
+  s->ThrtExtCnt += o->ThrtExtCnt;
+  s->KingExtCnt += o->KingExtCnt;
+  s->NullCutCnt += o->NullCutCnt;
+  s->NullFailLowCnt += o->NullFailLowCnt;
+  s->NullThreatExtension += o->NullThreatExtension;
+  s->TransThreatCnt += o->TransThreatCnt;
+  s->FutlCutCnt += o->FutlCutCnt;
+  s->LMPCnt += o->LMPCnt;
+  s->SEEPruneCnt += o->SEEPruneCnt;
+  s->BetaCutCnt += o->BetaCutCnt;
+  s->BetaCutMoveCnt += o->BetaCutMoveCnt;
+  s->LMRRedCnt += o->LMRRedCnt;
+  s->LMRFailHighCnt += o->LMRFailHighCnt;
+  s->RazrCutCnt += o->RazrCutCnt;
+  s->GenCnt += o->GenCnt;
+  s->SearchInconsistencyCnt += o->SearchInconsistencyCnt;
+  s->PVSFailCnt += o->PVSFailCnt;
+  s->DangerousNodeCnt += o->DangerousNodeCnt;
+  s->SESearchCnt += o->SESearchCnt;
+  s->SEExtCnt += o->SEExtCnt;
+  s->IIDCnt += o->IIDCnt;
+}
+
 void SearchStatsShow(const searchstats_t *s) {
   uint64_t total = s->NodeCnt + s->QuiesCnt;
   double seconds = s->ElapsedTime;

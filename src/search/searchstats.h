@@ -52,5 +52,8 @@ struct searchstats_t {
 
 // Zeroes every counter and the result.
 void SearchStatsInit(searchstats_t *searchstats);
+// Adds every counter of other to searchstats (another thread's share of the
+// same search); the result stays.
+void SearchStatsAdd(searchstats_t *searchstats, const searchstats_t *other);
 // Prints the six statistics lines (console runs only).
 void SearchStatsShow(const searchstats_t *searchstats);

@@ -22,6 +22,28 @@ namespace {
 // Fewest slots a table gets (before the cluster overhang).
 constexpr uint32_t MIN_SLOTS = 2048;
 
+// Each word of a slot is read and written whole (relaxed atomics: plain
+// moves on x86-64), so that threads sharing the table never see half a word.
+inline uint64_t LoadWord(const uint64_t *p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+inline void StoreWord(uint64_t *p, uint64_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
+inline uint16_t LoadAge(const uint16_t *p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+inline void StoreAge(uint16_t *p, uint16_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
+
+inline uint64_t Pack(uint32_t move, int16_t score, uint8_t flag, uint8_t depth) {
+  return static_cast<uint64_t>(move) | static_cast<uint64_t>(static_cast<uint16_t>(score)) << 32 |
+         static_cast<uint64_t>(flag) << 48 | static_cast<uint64_t>(depth) << 56;
+}
+
+// Writes an entry: the check word first, so that a reader between the two
+// stores sees a key of no position.
+inline void Write(ttable_slot_t *slot, HashType key, uint64_t data, uint16_t age) {
+  StoreWord(&slot->check, key ^ data);
+  StoreWord(&slot->data, data);
+  StoreAge(&slot->age, age);
+}
+
+inline HashType KeyOf(const ttable_slot_t *slot) { return LoadWord(&slot->check) ^ LoadWord(&slot->data); }
+
 // First slot of the position's cluster; the table must have slots.
 inline ttable_slot_t *ClusterOf(const ttable_t *ttable, const board_t *board) {
   return ttable->Slot + (static_cast<uint32_t>(board->HashKey) & ttable->Mask);
@@ -29,9 +51,9 @@ inline ttable_slot_t *ClusterOf(const ttable_t *ttable, const board_t *board) {
 
 // How willingly a slot gives way: older generations first, then shallower
 // entries, then weaker bound types.
-inline uint32_t ReplaceQuality(const ttable_t *ttable, const ttable_slot_t *slot) {
-  uint32_t age_gap = static_cast<uint16_t>(ttable->Age - slot->age);
-  return age_gap * 65536u + (255u - slot->depth) * 16u + (31u - slot->flag);
+inline uint32_t ReplaceQuality(const ttable_t *ttable, const ttable_entry_t &entry) {
+  uint32_t age_gap = static_cast<uint16_t>(ttable->Age - entry.age);
+  return age_gap * 65536u + (255u - entry.depth) * 16u + (31u - entry.flag);
 }
 
 // Stores go through here: the flag lets TTableZero skip a table never written. It is read
@@ -42,6 +64,18 @@ inline void MarkWritten(ttable_t *ttable) {
 }
 
 }  // namespace
+
+ttable_entry_t TTableSlotRead(const ttable_slot_t *slot) {
+  const uint64_t data = LoadWord(&slot->data);
+  ttable_entry_t e;
+  e.key = LoadWord(&slot->check) ^ data;
+  e.move = static_cast<uint32_t>(data);
+  e.score = static_cast<int16_t>(static_cast<uint16_t>(data >> 32));
+  e.flag = static_cast<uint8_t>(data >> 48);
+  e.depth = static_cast<uint8_t>(data >> 56);
+  e.age = LoadAge(&slot->age);
+  return e;
+}
 
 void TTableInit(ttable_t *ttable) { std::memset(static_cast<void *>(ttable), 0, sizeof *ttable); }
 
@@ -107,27 +141,29 @@ void TTablePut(ttable_t *ttable, const board_t *board, uint8_t depth, uint8_t pl
   if (ttable->Slot == nullptr) return;
   const HashType key = board->HashKey;
   ttable_slot_t *cluster = ClusterOf(ttable, board);
-  ttable_slot_t *target = cluster;
-  if (target->key != key) {
-    uint32_t best_quality = ReplaceQuality(ttable, cluster);
+  int target = 0;
+  ttable_entry_t entry[ClusterSize];
+  entry[0] = TTableSlotRead(cluster);
+  if (entry[0].key != key) {
+    uint32_t best_quality = ReplaceQuality(ttable, entry[0]);
     for (int i = 1; i < ClusterSize; i++) {
-      ttable_slot_t *slot = cluster + i;
-      if (slot->key == key) {
-        target = slot;
+      entry[i] = TTableSlotRead(cluster + i);
+      if (entry[i].key == key) {
+        target = i;
         break;
       }
-      uint32_t quality = ReplaceQuality(ttable, slot);
+      uint32_t quality = ReplaceQuality(ttable, entry[i]);
       // Ties keep the earlier slot.
       if (quality > best_quality) {
         best_quality = quality;
-        target = slot;
+        target = i;
       }
     }
   }
 
   MarkWritten(ttable);
-  if (target->key != key && target->flag != 0 && target->age == ttable->Age)
-    ttable->CollHashCnt++;
+  const ttable_entry_t &old = entry[target];
+  if (old.key != key && old.flag != 0 && old.age == ttable->Age) ttable->CollHashCnt++;
   ttable->TotalPutHashCnt++;
 
   uint8_t flag;
@@ -152,12 +188,8 @@ void TTablePut(ttable_t *ttable, const board_t *board, uint8_t depth, uint8_t pl
   if (stored > INT16_MAX) stored = INT16_MAX;
   if (stored < -INT16_MAX) stored = -INT16_MAX;
 
-  target->key = key;
-  target->depth = depth;
-  target->move = static_cast<uint32_t>(move);
-  target->age = ttable->Age;
-  target->flag = flag;
-  target->score = static_cast<int16_t>(stored);
+  Write(cluster + target, key, Pack(static_cast<uint32_t>(move), static_cast<int16_t>(stored), flag, depth),
+        ttable->Age);
 }
 
 int TTableGet(ttable_t *ttable, const board_t *board, uint8_t ply, uint8_t *depth, uint8_t *flag,
@@ -167,18 +199,18 @@ int TTableGet(ttable_t *ttable, const board_t *board, uint8_t ply, uint8_t *dept
   const HashType key = board->HashKey;
   const ttable_slot_t *cluster = ClusterOf(ttable, board);
   for (int i = 0; i < ClusterSize; i++) {
-    const ttable_slot_t *slot = cluster + i;
-    if (slot->key != key) continue;
+    const ttable_entry_t slot = TTableSlotRead(cluster + i);
+    if (slot.key != key) continue;
     ttable->GoodGetHashCnt++;
-    int s = slot->score;
+    int s = slot.score;
     if (s > MATE_BOUND)
       s -= ply + 1;
     else if (s < -MATE_BOUND)
       s += ply + 1;
-    *move = static_cast<int>(slot->move);
+    *move = static_cast<int>(slot.move);
     *score = s;
-    *flag = slot->flag;
-    *depth = slot->depth;
+    *flag = slot.flag;
+    *depth = slot.depth;
     return 1;
   }
   return 0;
@@ -189,8 +221,8 @@ void TTableRefresh(ttable_t *ttable, const board_t *board) {
   const HashType key = board->HashKey;
   ttable_slot_t *cluster = ClusterOf(ttable, board);
   for (int i = 0; i < ClusterSize; i++) {
-    if (cluster[i].key == key) {
-      cluster[i].age = ttable->Age;
+    if (KeyOf(cluster + i) == key) {
+      StoreAge(&cluster[i].age, ttable->Age);
       return;
     }
   }
@@ -202,19 +234,17 @@ void TTablePerftPut(ttable_t *ttable, const board_t *board, uint8_t depth, uint6
   MarkWritten(ttable);
   // The count is spread over move, score and age; flag stays as zeroing left
   // it, so the search never ends a node on a perft entry.
-  slot->key = board->HashKey;
-  slot->depth = depth;
-  slot->move = static_cast<uint32_t>(perft >> 32);
-  slot->score = static_cast<int16_t>(static_cast<uint16_t>(perft >> 16));
-  slot->age = static_cast<uint16_t>(perft);
+  Write(slot, board->HashKey,
+        Pack(static_cast<uint32_t>(perft >> 32), static_cast<int16_t>(static_cast<uint16_t>(perft >> 16)), 0, depth),
+        static_cast<uint16_t>(perft));
 }
 
 int TTablePerftGet(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t *perft) {
   if (ttable->Slot == nullptr) return 0;
-  const ttable_slot_t *slot = ClusterOf(ttable, board);
-  if (slot->key != board->HashKey || slot->depth != depth) return 0;
-  *perft = (static_cast<uint64_t>(slot->move) << 32) |
-           (static_cast<uint64_t>(static_cast<uint16_t>(slot->score)) << 16) | slot->age;
+  const ttable_entry_t slot = TTableSlotRead(ClusterOf(ttable, board));
+  if (slot.key != board->HashKey || slot.depth != depth) return 0;
+  *perft = (static_cast<uint64_t>(slot.move) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(slot.score)) << 16) | slot.age;
   return 1;
 }
 
@@ -224,7 +254,8 @@ void TTShow(const ttable_t *ttable, const board_t *board) {
   if (ttable->Slot != nullptr) {
     const ttable_slot_t *cluster = ClusterOf(ttable, board);
     for (int i = 0; i < ClusterSize; i++) {
-      const ttable_slot_t *slot = cluster + i;
+      const ttable_entry_t entry = TTableSlotRead(cluster + i);
+      const ttable_entry_t *slot = &entry;
       if (slot->key != key) continue;
       if (slot->flag == 0)
         Output("NOTFOUND ");

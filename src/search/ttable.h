@@ -4,8 +4,11 @@
 // Perft borrows the same slots to cache node counts.
 //
 // A position may sit in any of ClusterSize consecutive slots starting at
-// (low 32 bits of its key) AND Mask; the whole 64-bit key is stored, so a hit
+// (low 32 bits of its key) AND Mask; the whole 64-bit key is kept, so a hit
 // needs no second verification.
+//
+// A search thread other than the main one works on a view: a copy of TTable
+// sharing its slots, with its own statistics.
 #include <cstdint>
 
 #include "board/hash.h"
@@ -22,16 +25,30 @@ inline constexpr uint8_t UPPERBOUND = 0x04;  // score <= alpha (fail low)
 inline constexpr uint8_t EXACTSCORE = 0x08;  // alpha < score < beta
 inline constexpr uint8_t THREAT = 0x10;      // the null move failed low to a threat here
 
-// Aligned to 8 so that a slot takes 24 bytes in 32-bit builds too: the table holds the same
-// number of slots for a given "Hash" on every build.
+// Several search threads read and write the table at once without locks. A
+// slot keeps its payload in one 64-bit word and the key XOR that word in
+// another; each word is read and written whole, so an entry torn by a
+// concurrent store yields a key that matches no position and is ignored.
+// Aligned to 8 so that a slot takes 24 bytes in 32-bit builds too: the table
+// holds the same number of slots for a given "Hash" on every build.
 struct alignas(8) ttable_slot_t {
-  HashType key;    // full key of the position
+  uint64_t check;  // key XOR data
+  uint64_t data;   // move | score << 32 | flag << 48 | depth << 56
+  uint16_t age;    // table Age when stored or last refreshed
+};
+
+// The fields of one slot as read at one moment.
+struct ttable_entry_t {
+  HashType key;    // full key of the position (0 for a slot never written)
   uint32_t move;   // best or refuting move, 0 for none
   int16_t score;   // side to move's view; mate scores shifted by the ply
   uint16_t age;    // table Age when stored or last refreshed
   uint8_t flag;    // bound bits
   uint8_t depth;   // remaining depth, 0 for quiescence
 };
+
+// Reads a slot once; a torn slot reads as an entry whose key is of no position.
+ttable_entry_t TTableSlotRead(const ttable_slot_t *slot);
 
 struct ttable_t {
   // Statistics of the current search (64-bit: a long analysis overflows 32).

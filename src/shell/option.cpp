@@ -35,6 +35,7 @@ constexpr default_option_t DefaultOptions[] = {
     {"PlayerLog", "check", "0", "0", "0", BOTH},
     {"PlayerLogFile", "file", "0", "0", "players.dat", BOTH},
     {"Hash", "spin", "3", "1536", "48", UCI},
+    {"Threads", "spin", "1", "128", "1", UCI},
     {"OwnBook", "check", "0", "0", "1", BOTH},
     {"BookRandom", "check", "0", "0", "1", BOTH},
     {"BookFile", "file", "0", "0", "qelchess.bin", BOTH},

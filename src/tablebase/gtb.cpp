@@ -324,7 +324,7 @@ int GTBScore(gtb_t *gtb, const board_t *board, int mode, int *flags) {
   }
   // An answer of "unknown" says nothing about the position.
   if (!found || res == tb_UNKNOWN) return GTB_NO_SCORE;
-  gtb->tbhits++;
+  gtb->tbhits.fetch_add(1, std::memory_order_relaxed);
   *flags = GTB_FOUND;
   if (res != tb_WMATE && res != tb_BMATE) return 0;
   const int n = plies > static_cast<unsigned>(GTB_WDL_PLIES) ? GTB_WDL_PLIES : static_cast<int>(plies);

@@ -2,6 +2,7 @@
 // Gaviota endgame tablebases: the reader's settings and when it must be
 // (re)started, probing a position and turning the answer into an engine score,
 // scoring every legal move of a position, and the availability and hit reports.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,7 +50,8 @@ struct gtb_t {
   int wdl_fraction;    // per cent of the cache for win/draw/loss data
   int state;           // GTB_STATE_...
   int have_libgtb;     // 1 when the reader is linked in
-  uint64_t tbhits;     // successful probes since the last reset
+  // Successful probes since the last reset; search threads count here together.
+  std::atomic<uint64_t> tbhits;
 };
 
 extern gtb_t GTB;

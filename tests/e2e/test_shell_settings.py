@@ -64,8 +64,8 @@ def main():
         if p.returncode != 0:
             errors.append(f"second run exit code {p.returncode}: {p.stdout[-300:]!r}")
         one, two = entries(os.path.join(tmp, "first.ini")), entries(os.path.join(tmp, "second.ini"))
-        if len(one) != 59:
-            errors.append(f"{len(one)} entries saved, expected every stored option (59)")
+        if len(one) != 60:
+            errors.append(f"{len(one)} entries saved, expected every stored option (60)")
         for k in ("ClearHash", "Save"):
             if k in one:
                 errors.append(f"button {k} was saved")

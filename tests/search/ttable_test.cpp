@@ -47,7 +47,7 @@ class TTableTest : public ::testing::Test {
     if (wanted_flag & UPPERBOUND) score = alpha;
     TTablePut(&tt_, &board, depth, ply, alpha, beta, (wanted_flag & THREAT) != 0, score, move);
   }
-  const ttable_slot_t &SlotAt(uint32_t index, int i) const { return tt_.Slot[index + i]; }
+  ttable_entry_t SlotAt(uint32_t index, int i) const { return TTableSlotRead(&tt_.Slot[index + i]); }
 
   ttable_t tt_;
   int saved_console_ = 0;
@@ -86,7 +86,7 @@ TEST(TTableSizing, RoundsDownToPowerOfTwoWithClusterOverhang) {
     EXPECT_EQ(tt.Size, c.size) << c.request;
     EXPECT_EQ(out, std::string("Transposition table:  ") + c.line + "\n") << c.request;
     // A fresh table is empty.
-    for (uint32_t i = 0; i < tt.Size; i++) ASSERT_EQ(tt.Slot[i].flag, 0);
+    for (uint32_t i = 0; i < tt.Size; i++) ASSERT_EQ(TTableSlotRead(&tt.Slot[i]).flag, 0);
     TTableClear(&tt);
   }
   ProtocolSetConsole(&Protocol, saved_console);
@@ -293,11 +293,11 @@ TEST_F(TTableTest, EntriesOfEarlierSearchesGoFirstWithoutCountingACollision) {
   TTablePut(&tt, &w[0], 1, 0, 0, 0, 0, 0, 0);
   TTableIncAge(&tt);
   for (int i = 1; i < 4; i++) TTablePut(&tt, &w[i], 1, 0, 0, 0, 0, 0, 0);
-  for (int i = 0; i < 4; i++) ASSERT_EQ(tt.Slot[5 + i].key, w[i].HashKey);
+  for (int i = 0; i < 4; i++) ASSERT_EQ(TTableSlotRead(&tt.Slot[5 + i]).key, w[i].HashKey);
   TTableIncAge(&tt);
   EXPECT_EQ(tt.Age, 0);
   TTablePut(&tt, &w[4], 30, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(tt.Slot[5].key, w[4].HashKey);
+  EXPECT_EQ(TTableSlotRead(&tt.Slot[5]).key, w[4].HashKey);
   EXPECT_EQ(tt.CollHashCnt, 0u);
   TTableClear(&tt);
 }
@@ -396,9 +396,9 @@ TEST_F(TTableTest, RefreshMovesOnlyTheAge) {
   Store(b, 2, EXACTSCORE, 12, 0x66);
   TTableIncAge(&tt_);
   TTableIncAge(&tt_);
-  ttable_slot_t before = SlotAt(idx, 1);
+  const ttable_entry_t before = SlotAt(idx, 1);
   TTableRefresh(&tt_, &b);
-  const ttable_slot_t &after = SlotAt(idx, 1);
+  const ttable_entry_t after = SlotAt(idx, 1);
   EXPECT_EQ(after.age, 2);
   EXPECT_EQ(after.key, before.key);
   EXPECT_EQ(after.move, before.move);
@@ -523,6 +523,44 @@ TEST(TTableNoSlots, OperationsOnAnUnsizedTableAreHarmless) {
   EXPECT_EQ(TTableGet(&tt, &p, 0, nullptr, nullptr, nullptr, nullptr), 0);
   TTableZero(&tt);
   TTableClear(&tt);
+}
+
+}  // namespace
+
+namespace {
+
+// A slot whose two words come from different stores, as a reader racing a
+// writer of another thread can see it: it must be a miss for both positions,
+// never the key of one with the score and move of the other.
+TEST_F(TTableTest, TornSlotMatchesNeitherPosition) {
+  const uint32_t idx = 1200;
+  board_t a = Pos(idx, 1), b = Pos(idx, 2);
+  Store(a, 7, EXACTSCORE, 33, 0x1234);
+  const ttable_slot_t first = tt_.Slot[idx];
+  Store(a, 0, 0, 0, 0);  // force a rewrite of the same slot
+  TTableZero(&tt_);
+  Store(b, 3, LOWERBOUND, 0, 0x4321);
+  ASSERT_EQ(SlotAt(idx, 0).key, b.HashKey);
+  struct Case {
+    const char *what;
+    bool check_from_a;
+  } cases[] = {{"check word of a, data word of b", true}, {"check word of b, data word of a", false}};
+  const ttable_slot_t second = tt_.Slot[idx];
+  for (const Case &c : cases) {
+    tt_.Slot[idx].check = c.check_from_a ? first.check : second.check;
+    tt_.Slot[idx].data = c.check_from_a ? second.data : first.data;
+    uint8_t depth = 0, flag = 0;
+    int score = 0, move = 0;
+    EXPECT_EQ(TTableGet(&tt_, &a, 0, &depth, &flag, &score, &move), 0) << c.what;
+    EXPECT_EQ(TTableGet(&tt_, &b, 0, &depth, &flag, &score, &move), 0) << c.what;
+  }
+  // Whole again, the entry reads back.
+  tt_.Slot[idx] = second;
+  uint8_t depth = 0, flag = 0;
+  int score = 0, move = 0;
+  ASSERT_EQ(TTableGet(&tt_, &b, 0, &depth, &flag, &score, &move), 1);
+  EXPECT_EQ(move, 0x4321);
+  EXPECT_EQ(depth, 3);
 }
 
 }  // namespace

@@ -13,17 +13,18 @@
 using OptionTest = ShellTest;
 
 TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
-  ASSERT_EQ(Option.option_nb, 61);
+  ASSERT_EQ(Option.option_nb, 62);
   EXPECT_STREQ(Option.options[0].name, "Ponder");
-  EXPECT_STREQ(Option.options[55].name, "T5");
+  EXPECT_STREQ(Option.options[56].name, "T5");
   // The options GUIs expect beyond those come last, offered to both dialects.
-  EXPECT_STREQ(Option.options[56].name, "MultiPV");
-  EXPECT_STREQ(Option.options[60].name, "UCI_AnalyseMode");
+  EXPECT_STREQ(Option.options[57].name, "MultiPV");
+  EXPECT_STREQ(Option.options[61].name, "UCI_AnalyseMode");
   struct {
     const char *name, *type, *min, *max, *def;
     int mode;
   } rows[] = {
       {"Hash", "spin", "3", "1536", "48", OPTION_UCI},
+      {"Threads", "spin", "1", "128", "1", OPTION_UCI},
       {"LogFile", "file", "0", "0", "qelchess.log", OPTION_XBOARD | OPTION_UCI},
       {"SaveSettingsFile", "file", "0", "0", "qelchess.ini", OPTION_XBOARD},
       {"BookBuilderDepth", "spin", "0", "1000", "1000", 0},
@@ -52,7 +53,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
   OptionStartIter(&Option);
   int n = 0;
   while (option_t *o = OptionNext(&Option)) EXPECT_EQ(o, &Option.options[n++]);
-  EXPECT_EQ(n, 61);
+  EXPECT_EQ(n, 62);
   EXPECT_EQ(OptionNext(&Option), nullptr);
 }
 
@@ -122,7 +123,7 @@ TEST_F(OptionTest, RegistryOverflowEndsTheProgram) {
   o.default_ = const_cast<char *>("64");
   o.mode = OPTION_XBOARD;
   OptionInsert(&Option, &o);
-  EXPECT_EQ(Option.option_nb, 61);
+  EXPECT_EQ(Option.option_nb, 62);
   EXPECT_STREQ(OptionGetDefault(&Option, "Hash"), "64");
   EXPECT_STREQ(OptionGet(&Option, "Hash"), "48");
 }

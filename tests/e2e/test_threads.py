@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Searching with several threads, driven over stdin/stdout.
+
+1. Short self-play games over xboard with "cores 4" for both engines (one of them
+   pondering): every move must be legal (the other engine accepts it), no engine may
+   die, hang or lose on time.
+2. UCI and xboard sessions with four threads: every way a search can end ("stop",
+   "quit", "ponderhit", "?", "force", "new", "exit" from analysis, a depth limit)
+   ends it promptly and the engine answers the next command.
+
+--sanitizer runs fewer and slower games, for a ThreadSanitizer or AddressSanitizer
+build: a report ends the engine with a non-zero exit code, which fails the run.
+"""
+import argparse
+import os
+import queue
+import re
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_selfplay  # noqa: E402
+
+MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9"
+UCI_MOVE = re.compile(r"^bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder \S+)?$")
+XB_MOVE = re.compile(r"^move ([a-h][1-8][a-h][1-8][qrbn]?|O-O|O-O-O)$")
+
+# Level, base seconds, increment, moves per period, extra commands, plies.
+GAMES = [
+    ("0 0:03 0", 3.0, 0, 0, ["easy", "cores 4"], 70),
+    ("0 0:02 1", 2.0, 1, 0, ["hard", "cores 4"], 50),
+    ("10 0:02 0", 2.0, 0, 10, ["easy", "cores 4", "sd 30"], 50),
+]
+SANITIZER_GAMES = [
+    ("0 0:20 1", 20.0, 1, 0, ["hard", "cores 4"], 24),
+]
+
+
+class Session:
+    def __init__(self, binary, args):
+        self.proc = subprocess.Popen([binary] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        self.transcript = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, text):
+        self.transcript.append("> " + text)
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+
+    def wait_for(self, pattern, seconds):
+        """The first line matching pattern within seconds, or None."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                return None
+            if line is None:
+                self.transcript.append("< (end of output)")
+                return None
+            self.transcript.append("< " + line)
+            m = re.search(pattern, line)
+            if m:
+                return m
+
+    def quiet_for(self, pattern, seconds):
+        """True when no line matching pattern comes within seconds."""
+        return self.wait_for(pattern, seconds) is None
+
+    def close(self, seconds):
+        try:
+            return self.proc.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            return None
+
+
+class Checks:
+    def __init__(self, slow):
+        self.failures = []
+        # A sanitizer build is several times slower: every deadline grows.
+        self.scale = 10 if slow else 1
+
+    def expect(self, ok, what, session):
+        if ok:
+            return True
+        self.failures.append(what)
+        print("FAIL:", what)
+        for line in session.transcript[-25:]:
+            print("   ", line)
+        return False
+
+
+def uci_session(binary, checks):
+    s_ = checks.scale
+    s = Session(binary, [])
+    s.send("uci")
+    checks.expect(s.wait_for(r"^option name Threads type spin default 1 min 1 max 128$", 5 * s_),
+                  "UCI lists the Threads option", s)
+    checks.expect(s.wait_for(r"^uciok$", 5 * s_), "uciok", s)
+    s.send("setoption name Threads value 4")
+    s.send("position fen " + MIDDLEGAME)
+    s.send("isready")
+    checks.expect(s.wait_for(r"^readyok$", 5 * s_), "readyok after setoption Threads", s)
+
+    # A depth limit: the answer comes by itself, with thinking lines of the main thread only.
+    s.send("go depth 9")
+    checks.expect(s.wait_for(UCI_MOVE.pattern, 30 * s_), "go depth 9 answers", s)
+    infos = [l for l in s.transcript if l.startswith("< info depth")]
+    depths = [int(l.split()[3]) for l in infos]
+    checks.expect(depths and max(depths) == 9 and depths == sorted(depths),
+                  "thinking lines up to depth 9 in order, one thread speaking", s)
+
+    # stop, while thinking endlessly; isready answered during the search.
+    s.send("go infinite")
+    time.sleep(0.5)
+    s.send("isready")
+    checks.expect(s.wait_for(r"^readyok$", 2 * s_), "readyok during a search", s)
+    checks.expect(s.quiet_for(r"^bestmove", 0.3), "no bestmove before stop", s)
+    s.send("stop")
+    checks.expect(s.wait_for(UCI_MOVE.pattern, 2 * s_), "stop ends an endless search", s)
+
+    # ponderhit turns a ponder search into a timed one.
+    s.send("position startpos moves e2e4 e7e5")
+    s.send("go ponder wtime 2000 btime 2000")
+    time.sleep(0.3)
+    checks.expect(s.quiet_for(r"^bestmove", 0.2), "pondering does not answer by itself", s)
+    s.send("ponderhit")
+    checks.expect(s.wait_for(UCI_MOVE.pattern, 3 * s_), "ponderhit answers on the clock", s)
+
+    # A mate found at once ends the search while the helpers were still busy.
+    s.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1")
+    s.send("go movetime 5000")
+    m = s.wait_for(UCI_MOVE.pattern, 10 * s_)
+    checks.expect(m and m.group(1) == "d1d8", "back-rank mate played", s)
+
+    # Back to one thread: the next search runs as before.
+    s.send("setoption name Threads value 1")
+    s.send("position fen " + MIDDLEGAME)
+    s.send("go depth 6")
+    checks.expect(s.wait_for(UCI_MOVE.pattern, 20 * s_), "one thread again", s)
+
+    # quit during a search with helpers ends the process at once and cleanly.
+    s.send("setoption name Threads value 4")
+    s.send("go infinite")
+    time.sleep(0.3)
+    s.send("quit")
+    code = s.close(5 * s_)
+    checks.expect(code == 0, f"quit during a 4-thread search exits with 0 (got {code})", s)
+
+
+def xboard_session(binary, checks):
+    s_ = checks.scale
+    s = Session(binary, ["-x"])
+    s.send("xboard")
+    s.send("protover 2")
+    checks.expect(s.wait_for(r"^feature smp=1$", 5 * s_), "xboard announces smp", s)
+    s.send("cores 4")
+    s.send("new")
+    s.send("post")
+    s.send("st 30")
+
+    # "?" makes the computer move now.
+    s.send("go")
+    time.sleep(0.5)
+    s.send("?")
+    checks.expect(s.wait_for(XB_MOVE.pattern, 2 * s_), "? moves now", s)
+
+    # force during the search: no move, and the engine answers at once.
+    s.send("usermove e7e5")
+    time.sleep(0.5)
+    s.send("force")
+    s.send("ping 1")
+    m = s.wait_for(r"^(pong 1|move .*)$", 2 * s_)
+    checks.expect(m and m.group(1) == "pong 1", "force stops the search without a move", s)
+
+    # new during a search.
+    s.send("go")
+    time.sleep(0.3)
+    s.send("new")
+    s.send("ping 2")
+    m = s.wait_for(r"^(pong 2|move .*)$", 2 * s_)
+    checks.expect(m and m.group(1) == "pong 2", "new stops the search without a move", s)
+
+    # Analysis with helpers, left by exit.
+    s.send("setboard " + MIDDLEGAME)
+    s.send("analyze")
+    time.sleep(0.8)
+    s.send("exit")
+    s.send("ping 3")
+    checks.expect(s.wait_for(r"^pong 3$", 2 * s_), "exit leaves analysis", s)
+
+    # A depth limit with helpers.
+    s.send("sd 7")
+    s.send("st 60")
+    s.send("go")
+    checks.expect(s.wait_for(XB_MOVE.pattern, 30 * s_), "sd 7 answers", s)
+    s.send("quit")
+    code = s.close(5 * s_)
+    checks.expect(code == 0, f"xboard quit exits with 0 (got {code})", s)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--data", default=None)
+    ap.add_argument("--sanitizer", action="store_true")
+    args = ap.parse_args()
+    binary = os.path.abspath(args.binary)
+    if args.sanitizer:
+        # A report ends the engine with a non-zero code.
+        os.environ.setdefault("TSAN_OPTIONS", "halt_on_error=1 exitcode=66")
+        os.environ.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    checks = Checks(args.sanitizer)
+    uci_session(binary, checks)
+    xboard_session(binary, checks)
+    ok = not checks.failures
+    for i, game in enumerate(SANITIZER_GAMES if args.sanitizer else GAMES):
+        ok = test_selfplay.play(binary, i + 1, game) and ok
+    print("ok" if ok else "FAILED")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
