@@ -110,6 +110,8 @@ def uci_session(binary, checks):
     checks.expect(s.wait_for(r"^option name Threads type spin default 1 min 1 max 128$", 5 * s_),
                   "UCI lists the Threads option", s)
     checks.expect(s.wait_for(r"^uciok$", 5 * s_), "uciok", s)
+    # The searches are the subject here, not the book's instant answers.
+    s.send("setoption name OwnBook value false")
     s.send("setoption name Threads value 4")
     s.send("position fen " + MIDDLEGAME)
     s.send("isready")
@@ -167,6 +169,7 @@ def xboard_session(binary, checks):
     s.send("xboard")
     s.send("protover 2")
     checks.expect(s.wait_for(r"^feature smp=1$", 5 * s_), "xboard announces smp", s)
+    s.send("option OwnBook=0")
     s.send("cores 4")
     s.send("new")
     s.send("post")
