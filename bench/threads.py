@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Search threads: time to a fixed depth and nodes per second with 1, 2, 4 and 8 threads
+on fixed middlegame positions, then a short self-play match of 4 threads against 1.
+
+  python3 bench/threads.py --binary build/test/qelchess [--depth 16] [--games 20]
+                           [--level "0 0:06 0"] [--cpus 3-10]
+
+It first reports how many cores are idle (from /proc/stat over one second). --cpus
+pins the engines to those cores (taskset), so that other load disturbs less; choose
+cores that the report shows idle. Each position is searched from an empty table.
+"""
+import argparse
+import os
+import queue
+import re
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from test_selfplay import Engine  # noqa: E402
+
+POSITIONS = [
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9",
+    "r2q1rk1/pp1nbppp/2p1pn2/3p1b2/2PP4/1PN1PN2/PB3PPP/R2QKB1R w KQ - 1 9",
+    "r1bqr1k1/pp1n1pbp/2pp1np1/4p3/2PPP3/2N1BP2/PP1QN1PP/R3KB1R w KQ - 0 10",
+    "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PNP1/PB1NQPBP/R4RK1 w - - 0 12",
+    "r2qr1k1/1b1nbppp/p2ppn2/1p6/3NPP2/1BN1B3/PPP1Q1PP/2KR3R w - - 4 13",
+    "r1b2rk1/2q1bppp/p2ppn2/1p6/3NP3/1BN1B3/PPP1QPPP/2KR3R w - - 0 12",
+]
+THREADS = [1, 2, 4, 8]
+INFO = re.compile(r"^info depth (\d+) .*\bnodes (\d+)")
+
+
+def idle_cores():
+    """Cores that were at least 90 % idle over one second."""
+    def sample():
+        out = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                if re.match(r"cpu\d", line):
+                    parts = line.split()
+                    values = list(map(int, parts[1:]))
+                    out[parts[0]] = (values[3] + values[4], sum(values))
+        return out
+    a = sample()
+    time.sleep(1.0)
+    b = sample()
+    idle = []
+    for cpu in b:
+        di = b[cpu][0] - a[cpu][0]
+        dt = b[cpu][1] - a[cpu][1]
+        if dt > 0 and di / dt >= 0.9:
+            idle.append(int(cpu[3:]))
+    return sorted(idle), len(b)
+
+
+def command(binary, cpus, args):
+    cmd = [binary] + args
+    return (["taskset", "-c", cpus] + cmd) if cpus else cmd
+
+
+class Uci:
+    def __init__(self, cmd):
+        self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, text):
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+
+    def until(self, prefix, seen=None):
+        while True:
+            line = self.lines.get(timeout=600)
+            if line is None:
+                raise RuntimeError("engine ended")
+            if seen is not None:
+                seen(line)
+            if line.startswith(prefix):
+                return line
+
+
+def time_to_depth(binary, cpus, depth):
+    print(f"Time to depth {depth} (s) and nodes per second, {len(POSITIONS)} positions, Hash 128")
+    results = {}
+    for threads in THREADS:
+        e = Uci(command(binary, cpus, []))
+        e.send("uci")
+        e.until("uciok")
+        for opt in ("OwnBook value false", "Hash value 128", f"Threads value {threads}"):
+            e.send("setoption name " + opt)
+        total_time = 0.0
+        total_nodes = 0
+        for fen in POSITIONS:
+            e.send("ucinewgame")
+            e.send("position fen " + fen)
+            e.send("isready")
+            e.until("readyok")
+            last = {"nodes": 0}
+
+            def seen(line):
+                m = INFO.match(line)
+                if m:
+                    last["nodes"] = int(m.group(2))
+            start = time.monotonic()
+            e.send(f"go depth {depth}")
+            e.until("bestmove", seen)
+            total_time += time.monotonic() - start
+            total_nodes += last["nodes"]
+        e.send("quit")
+        e.proc.wait(timeout=30)
+        results[threads] = (total_time, total_nodes)
+        base = results[1][0]
+        print(f"  threads {threads}: time {total_time:7.2f}  ratio {total_time / base:5.2f}  "
+              f"nps {total_nodes / total_time / 1e6:6.2f} M")
+        sys.stdout.flush()
+    return results
+
+
+# Self-play over xboard: the engines claim mates and draws themselves; a game is
+# adjudicated when both sides' last scores agree on a large advantage, or drawn
+# after MAX_PLIES.
+MOVE = re.compile(r"^move (\S+)$")
+RESULT = re.compile(r"^(1-0|0-1|1/2-1/2) \{")
+POST = re.compile(r"^\s*(\d+)\s+(-?\d+)\s+\d+\s+\d+\s")
+MAX_PLIES = 200
+WIN_SCORE = 700
+
+
+def start_engine(binary, cpus, name):
+    """An xboard engine as the self-play referee drives it, pinned when cpus is given."""
+    e = Engine.__new__(Engine)
+    e.name = name
+    e.proc = subprocess.Popen(command(binary, cpus, ["-x"]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True, bufsize=1)
+    e.lines = queue.Queue()
+    e.transcript = []
+    threading.Thread(target=e._read, daemon=True).start()
+    return e
+
+
+def play_game(binary, cpus, level, base, strong_white):
+    extras = (["cores 4"], ["cores 1"]) if strong_white else (["cores 1"], ["cores 4"])
+    engines = [start_engine(binary, cpus, "white"), start_engine(binary, cpus, "black")]
+    try:
+        for e, extra in zip(engines, extras):
+            for cmd in ["xboard", "protover 2", "new", "level " + level, "post", "easy"] + extra:
+                e.send(cmd)
+            e.send("force")
+        clocks = [base, base]
+        scores = [0, 0]
+        last_move = None
+        for ply in range(MAX_PLIES):
+            side = ply % 2
+            mover = engines[side]
+            mover.send(f"time {int(clocks[side] * 100)}")
+            mover.send(f"otim {int(clocks[1 - side] * 100)}")
+            start = time.monotonic()
+            if last_move is not None:
+                mover.send(last_move)
+            if ply < 2:
+                mover.send("go")
+            move = None
+            while move is None:
+                line = mover.next_line(timeout=clocks[side] + 5)
+                if line is None:
+                    return None
+                m = POST.match(line)
+                if m:
+                    scores[side] = int(m.group(2))
+                m = MOVE.match(line)
+                if m:
+                    move = m.group(1)
+                elif RESULT.match(line):
+                    return line.split()[0]
+            clocks[side] -= time.monotonic() - start
+            if clocks[side] < 0:
+                return "0-1" if side == 0 else "1-0"
+            last_move = move
+            for line in mover.drain():
+                if line is not None and RESULT.match(line):
+                    return line.split()[0]
+            # Scores are the mover's view: white's score and minus black's agree.
+            white_view = (scores[0], -scores[1])
+            if ply > 20 and min(white_view) >= WIN_SCORE:
+                return "1-0"
+            if ply > 20 and max(white_view) <= -WIN_SCORE:
+                return "0-1"
+        return "1/2-1/2"
+    finally:
+        for e in engines:
+            try:
+                e.send("quit")
+            except OSError:
+                pass
+            try:
+                e.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                e.proc.kill()
+
+
+def match(binary, cpus, games, level):
+    m = re.match(r"\S+ (\d+):(\d+)", level)
+    base = int(m.group(1)) * 60 + int(m.group(2))
+    print(f"Self-play, 4 threads against 1, level {level}, {games} games (random book openings)")
+    points = 0.0
+    played = 0
+    tally = {"win": 0, "draw": 0, "loss": 0}
+    for g in range(games):
+        strong_white = g % 2 == 0
+        result = play_game(binary, cpus, level, base, strong_white)
+        if result is None:
+            print(f"  game {g + 1}: an engine ended")
+            continue
+        played += 1
+        if result == "1/2-1/2":
+            score = 0.5
+        else:
+            score = 1.0 if (result == "1-0") == strong_white else 0.0
+        points += score
+        tally["win" if score == 1 else "draw" if score == 0.5 else "loss"] += 1
+        print(f"  game {g + 1}: 4 threads {'white' if strong_white else 'black'}, {result}")
+        sys.stdout.flush()
+    if played:
+        print(f"4 threads scored {points}/{played} = {100 * points / played:.1f} % "
+              f"(+{tally['win']} ={tally['draw']} -{tally['loss']})")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--depth", type=int, default=16)
+    ap.add_argument("--games", type=int, default=20)
+    ap.add_argument("--level", default="0 0:06 0")
+    ap.add_argument("--cpus", default=None, help="taskset core list, e.g. 3-10")
+    ap.add_argument("--skip-match", action="store_true")
+    args = ap.parse_args()
+    binary = os.path.abspath(args.binary)
+    idle, total = idle_cores()
+    print(f"Cores: {total}, idle now (>= 90 % over 1 s): {len(idle)} {idle}")
+    if args.cpus:
+        print(f"Engines pinned to cores {args.cpus}")
+    time_to_depth(binary, args.cpus, args.depth)
+    if not args.skip_match:
+        match(binary, args.cpus, args.games, args.level)
+
+
+if __name__ == "__main__":
+    main()
