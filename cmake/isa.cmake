@@ -21,6 +21,11 @@ if(NOT QEL_32BIT)
   endif()
   set(QEL_ARCH_FLAGS -march=${QEL_ARCH})
   add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${QEL_ARCH_FLAGS}>")
+  # BMI2's PEXT indexes the slider tables; the table generator must use the same form.
+  if(QEL_CPU_LEVEL GREATER_EQUAL 3 AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    set(QEL_MAGIC_PEXT ON)
+    add_compile_definitions(QEL_MAGIC_PEXT=1)
+  endif()
   # Only optimised builds are raised above the baseline, so only they check the processor.
   set(QEL_CPU_LEVEL "$<IF:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,${QEL_CPU_LEVEL},0>")
 endif()

@@ -1,10 +1,12 @@
 # The slider attack tables are filled at build time for the build's index form (the
-# 32-bit build multiplies in halves) and embedded in the engine, so start-up computes
+# 32-bit build multiplies in halves, an x86-64-v3 build uses PEXT) and embedded in the engine, so start-up computes
 # nothing for them.
 add_executable(gen_magic_tables ${CMAKE_SOURCE_DIR}/tools/gen_magic_tables.cpp)
 target_include_directories(gen_magic_tables PRIVATE ${CMAKE_SOURCE_DIR}/src)
 if(QEL_32BIT)
   set(QEL_MAGIC_FORM 32)
+elseif(QEL_MAGIC_PEXT)
+  set(QEL_MAGIC_FORM pext)
 else()
   set(QEL_MAGIC_FORM 64)
 endif()

@@ -67,8 +67,9 @@ int MagicSquareFill(int sq, int kind, MagicForm form, uint64_t magic, BitBoard *
   for (unsigned i = 0; i < n; ++i) {
     const BitBoard reachable = MagicBitBoardFromIndex(i, bits, mask);
     const BitBoard attack = MagicAttack(sq, kind, bitboards.MoveArray[kind][sq] & ~reachable);
-    const unsigned slot =
-        form == MAGIC_FORM32 ? MagicIndex32(reachable, magic, bits) : MagicIndex64(reachable, magic, bits);
+    const unsigned slot = form == MAGIC_FORM_PEXT ? MagicIndexPext(reachable, mask)
+                          : form == MAGIC_FORM32  ? MagicIndex32(reachable, magic, bits)
+                                                  : MagicIndex64(reachable, magic, bits);
     // Different occupancies may share a slot only when they give the same attacks.
     if (row[slot] && row[slot] != attack) return 0;
     row[slot] = attack;
@@ -150,7 +151,8 @@ void MagicFindForm(MagicForm form) {
   }
 }
 
-void MagicFind() { MagicFindForm(MagicBuildForm); }
+// A PEXT build looks for the multipliers of the 64-bit form, which it does not use itself.
+void MagicFind() { MagicFindForm(MagicBuildForm == MAGIC_FORM32 ? MAGIC_FORM32 : MAGIC_FORM64); }
 
 void MagicMakeMasks() {
   Output("const uint64_t BMask[64] ={\n");

@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+#ifdef QEL_MAGIC_PEXT
+#include <immintrin.h>
+#endif
+
 #include "board/bitboard.h"
 
 struct board_t;
@@ -22,10 +26,14 @@ struct board_t;
 extern BitBoard MagicRookTable[64][4096];
 extern BitBoard MagicBishopTable[64][512];
 
-enum MagicForm { MAGIC_FORM64, MAGIC_FORM32 };
+// The PEXT form needs no multiplier: the instruction packs the mask's empty squares
+// into the index directly (x86-64-v3 builds, cmake/isa.cmake).
+enum MagicForm { MAGIC_FORM64, MAGIC_FORM32, MAGIC_FORM_PEXT };
 
-#ifdef QEL_BUILD_32BIT
+#if defined(QEL_BUILD_32BIT)
 inline constexpr MagicForm MagicBuildForm = MAGIC_FORM32;
+#elif defined(QEL_MAGIC_PEXT)
+inline constexpr MagicForm MagicBuildForm = MAGIC_FORM_PEXT;
 #else
 inline constexpr MagicForm MagicBuildForm = MAGIC_FORM64;
 #endif
@@ -42,10 +50,24 @@ constexpr unsigned MagicIndex32(BitBoard empty, uint64_t magic, int bits) {
   return (lo ^ hi) >> (32 - bits);
 }
 
+// Table index in the PEXT form: bit j of the index is the j-th lowest bit of mask in empty.
+inline unsigned MagicIndexPext(BitBoard empty, BitBoard mask) {
+#ifdef QEL_MAGIC_PEXT
+  return static_cast<unsigned>(_pext_u64(empty, mask));
+#else
+  unsigned index = 0;
+  for (unsigned bit = 1; mask; mask &= mask - 1, bit <<= 1)
+    if (empty & mask & (~mask + 1)) index |= bit;
+  return index;
+#endif
+}
+
 // Bishop attacks from sq for the occupancy occ.
 inline BitBoard MagicBishopAttack(int sq, BitBoard occ) {
   const BitBoard empty = ~occ & BMask[sq];
-  if constexpr (MagicBuildForm == MAGIC_FORM32)
+  if constexpr (MagicBuildForm == MAGIC_FORM_PEXT)
+    return MagicBishopTable[sq][MagicIndexPext(empty, BMask[sq])];
+  else if constexpr (MagicBuildForm == MAGIC_FORM32)
     return MagicBishopTable[sq][MagicIndex32(empty, BMagic32[sq], BBits[sq])];
   else
     return MagicBishopTable[sq][MagicIndex64(empty, BMagic64[sq], BBits[sq])];
@@ -54,7 +76,9 @@ inline BitBoard MagicBishopAttack(int sq, BitBoard occ) {
 // Rook attacks from sq for the occupancy occ.
 inline BitBoard MagicRookAttack(int sq, BitBoard occ) {
   const BitBoard empty = ~occ & RMask[sq];
-  if constexpr (MagicBuildForm == MAGIC_FORM32)
+  if constexpr (MagicBuildForm == MAGIC_FORM_PEXT)
+    return MagicRookTable[sq][MagicIndexPext(empty, RMask[sq])];
+  else if constexpr (MagicBuildForm == MAGIC_FORM32)
     return MagicRookTable[sq][MagicIndex32(empty, RMagic32[sq], RBits[sq])];
   else
     return MagicRookTable[sq][MagicIndex64(empty, RMagic64[sq], RBits[sq])];
@@ -84,7 +108,7 @@ BitBoard MagicAttack(int sq, int kind, BitBoard blocker);
 BitBoard MagicBitBoardFromIndex(unsigned index, int bits, BitBoard mask);
 
 // Fills the row of one square for kind (bishop or rook) with the given form and
-// multiplier. The row must hold 2^bits entries; it is cleared first. Returns 1
+// multiplier (which the PEXT form ignores). The row must hold 2^bits entries; it is cleared first. Returns 1
 // when every slot fits, 0 at the first collision.
 int MagicSquareFill(int sq, int kind, MagicForm form, uint64_t magic, BitBoard *row);
 // Fills a whole table (64 rows of `stride` entries) for kind with the given form

@@ -137,7 +137,7 @@ TEST_F(MagicTest, BuiltInTablesAreTheRunTimeFillEntryForEntry) {
   EXPECT_EQ(std::memcmp(bishop_table.data(), MagicBishopTable, sizeof MagicBishopTable), 0);
 }
 
-// Both index forms are filled into scratch tables and checked, whichever form
+// Every index form is filled into scratch tables and checked, whichever form
 // this build uses for its own tables.
 struct FormCase {
   MagicForm form;
@@ -153,13 +153,14 @@ TEST_P(MagicFormTest, FilledTablesMatchTheReferenceForRandomOccupancies) {
   std::vector<BitBoard> rook_table(64 * 4096), bishop_table(64 * 512);
   ASSERT_EQ(MagicTableFill(rook, c.form, c.rook_magic, rook_table.data(), 4096), -1);
   ASSERT_EQ(MagicTableFill(bishop, c.form, c.bishop_magic, bishop_table.data(), 512), -1);
-  auto index = [&](BitBoard empty, uint64_t magic, int bits) {
+  auto index = [&](BitBoard empty, BitBoard mask, uint64_t magic, int bits) {
+    if (c.form == MAGIC_FORM_PEXT) return MagicIndexPext(empty, mask);
     return c.form == MAGIC_FORM32 ? MagicIndex32(empty, magic, bits) : MagicIndex64(empty, magic, bits);
   };
   for (BitBoard occ : RandomOccupancies(3000, 2)) {
     for (int sq = 0; sq < 64; ++sq) {
-      const unsigned r = index(~occ & RMask[sq], c.rook_magic[sq], RBits[sq]);
-      const unsigned b = index(~occ & BMask[sq], c.bishop_magic[sq], BBits[sq]);
+      const unsigned r = index(~occ & RMask[sq], RMask[sq], c.rook_magic[sq], RBits[sq]);
+      const unsigned b = index(~occ & BMask[sq], BMask[sq], c.bishop_magic[sq], BBits[sq]);
       ASSERT_LT(r, 1u << RBits[sq]);
       ASSERT_LT(b, 1u << BBits[sq]);
       ASSERT_EQ(rook_table[sq * 4096 + r], MagicAttack(sq, rook, occ)) << algbr[sq] << std::hex << " " << occ;
@@ -170,7 +171,9 @@ TEST_P(MagicFormTest, FilledTablesMatchTheReferenceForRandomOccupancies) {
 
 INSTANTIATE_TEST_SUITE_P(BothForms, MagicFormTest,
                          ::testing::Values(FormCase{MAGIC_FORM64, BMagic64, RMagic64, "64"},
-                                           FormCase{MAGIC_FORM32, BMagic32, RMagic32, "32"}),
+                                           FormCase{MAGIC_FORM32, BMagic32, RMagic32, "32"},
+                                           // The multipliers go unused: the index is the packed mask.
+                                           FormCase{MAGIC_FORM_PEXT, BMagic64, RMagic64, "Pext"}),
                          [](const ::testing::TestParamInfo<FormCase> &info) {
                            return std::string("Form") + info.param.name;
                          });
