@@ -47,7 +47,7 @@ def availability(lines):
     return [l for l in lines if "GTBs" in l]
 
 
-def play_out(binary, fen, cwd):
+def play_out(binary, fen, cwd, egtpath=True):
     """Lets the engine play both sides from fen; returns the scores of the
     start position's tablebase list and the lines printed."""
     proc = subprocess.Popen([binary, "xboard"], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -71,11 +71,14 @@ def play_out(binary, fen, cwd):
         raise AssertionError(f"timed out; got {got!r}")
 
     send("new")
-    send(f"egtpath gaviota {GTB}/gtb4")
+    if egtpath:
+        send(f"egtpath gaviota {GTB}/gtb4")
     send("force")
     send(f"setboard {fen}")
-    send("bk")
-    scores = [int(w.split("=")[1]) for w in read_until(lambda l: "=" in l)[-1].split()]
+    scores = []
+    if egtpath:
+        send("bk")
+        scores = [int(w.split("=")[1]) for w in read_until(lambda l: "=" in l)[-1].split()]
     moves, result = 0, None
     while result is None and moves < 200:
         send("go")
@@ -120,6 +123,7 @@ def main():
         "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1",  # KPK, through a promotion
         "8/8/8/8/8/8/1k2K3/6q1 b - - 0 1",  # black wins
     ]
+    kqk_plies = None
     with tempfile.TemporaryDirectory() as tmp:
         for fen in endings:
             try:
@@ -128,9 +132,22 @@ def main():
                 errors.append(f"{fen}: {e}")
                 continue
             plies = 10000 - max(scores)
+            if fen == endings[0]:
+                kqk_plies = plies
             want = "0-1 {Black Mates}" if " b " in fen else "1-0 {White Mates}"
             if result != want or moves != plies:
                 errors.append(f"{fen}: {result!r} after {moves} plies, tablebase says mate in {plies}")
+
+        # A GUI run starts the reader only with its first search: nothing asked for the
+        # tablebases before, yet the default path's 3-piece files play the mate just as fast.
+        fen = endings[0]
+        try:
+            _, moves, result = play_out(binary, fen, tmp, egtpath=False)
+            want = kqk_plies if kqk_plies is not None else moves
+            if result != "1-0 {White Mates}" or moves != want:
+                errors.append(f"{fen} on the default path: {result!r} after {moves} plies, want mate in {want}")
+        except AssertionError as e:
+            errors.append(f"{fen} on the default path: {e}")
 
     for e in errors:
         print("FAIL", e)
