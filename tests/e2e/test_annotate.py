@@ -239,7 +239,10 @@ def test_interrupted(binary, tmp):
     text = read(os.path.join(tmp, "part.pgn"))
     n = text.count("[Event ")
     check("partial output", 1 <= n <= 2, text)
-    # Positions are searched from the end: a game cut short has its last moves annotated.
+    # Positions are searched from the end: the game cut short keeps its first moves bare.
+    games = games_of(text)
+    if len(games) == 2:
+        check("cut game written from its end", games[1][1].startswith("1. d4 d5 2. c4 e6 3. Nc3"), games[1][1])
     proc = subprocess.run(["/usr/games/pgn-extract", "-s", "part.pgn"], cwd=tmp, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE)
     check("partial output readable", proc.returncode == 0 and proc.stderr.strip() == b"", proc.stderr.decode())
