@@ -118,19 +118,19 @@ uint32_t Word32(const unsigned char *bytes) {
 // increasing order, the first equal to the end of the index. The reader trusts
 // all of it, so an index that points outside the file makes it read (and
 // decompress) memory that is not there. Null when the file looks sound, else why not.
-const char *DamagedTablebase(FILE *f, off_t size) {
-  constexpr off_t HEADER = 40;
-  constexpr off_t FIRST_BLOCK_FIELD = 32;
+const char *DamagedTablebase(FILE *f, uint64_t size) {
+  constexpr uint64_t HEADER = 40;
+  constexpr size_t FIRST_BLOCK_FIELD = 32;
   unsigned char header[HEADER];
   if (size < HEADER + 8 || fread(header, 1, HEADER, f) != HEADER) return "too short for its header";
-  const uint32_t first = Word32(header + FIRST_BLOCK_FIELD);
+  const uint64_t first = Word32(header + FIRST_BLOCK_FIELD);
   if (first < HEADER + 8 || (first - HEADER) % 4 != 0 || first > size) return "its block index points outside the file";
-  const size_t offsets = (first - HEADER) / 4;
+  const size_t offsets = static_cast<size_t>((first - HEADER) / 4);
   std::vector<unsigned char> index(offsets * 4);
   if (fread(index.data(), 1, index.size(), f) != index.size()) return "too short for its block index";
-  uint32_t previous = first;
+  uint64_t previous = first;
   for (size_t i = 0; i < offsets; i++) {
-    const uint32_t offset = Word32(&index[4 * i]);
+    const uint64_t offset = Word32(&index[4 * i]);
     if ((i == 0 && offset != first) || offset < previous || offset > size)
       return "its block index points outside the file";
     previous = offset;
@@ -203,7 +203,7 @@ const char *GTBCheckFile(const char *file) {
   if (stat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return "cannot be read";
   FILE *f = fopen(file, "rb");
   if (f == nullptr) return "cannot be read";
-  const char *why = DamagedTablebase(f, st.st_size);
+  const char *why = DamagedTablebase(f, static_cast<uint64_t>(st.st_size));
   fclose(f);
   return why;
 #else
