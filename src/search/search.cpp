@@ -15,6 +15,7 @@
 #include "eval/swap.h"
 #include "search/history.h"
 #include "search/quiesce.h"
+#include "search/searchinput.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/sort.h"

@@ -127,3 +127,21 @@ AnswerThen SearchAnswerPonderHit(search_input_t *in) {
   Log("Increasing maxtime to %f\n", static_cast<double>(searchparams->maxtime));
   return AnswerThen::CheckClock;
 }
+
+void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
+  // "quit" is flagged by the reader the moment it arrives.
+  if (ProtocolFlag(&Protocol, QUIT)) SearchAbandon(searchdata);
+  char *line = InputLook();
+  if (line == nullptr) return;
+  split_input(line);
+  search_input_t in{searchparams, searchdata, searchstats, line, false};
+  switch (SearchInputTake(&in)) {
+    case InputOutcome::End:
+      SearchAbandon(searchdata);
+    case InputOutcome::CheckClock:
+      SearchCheckTime(searchparams, searchdata, searchstats);
+      return;
+    case InputOutcome::GoOn:
+      return;
+  }
+}

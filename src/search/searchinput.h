@@ -65,6 +65,10 @@ enum class InputOutcome : uint8_t { GoOn, CheckClock, End };
 // the table of the search's dialect says, releasing it unless it ends the search.
 InputOutcome SearchInputTake(search_input_t *in);
 
+// Looks at the input mailbox once, as the table says: answers a line, keeps
+// it, or abandons the search for a line that must end it (left in the mailbox).
+void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
+
 // Kept lines, oldest first. Keep copies a line (false when there is no room
 // or the line is too long: the caller then ends the search instead).
 bool SearchInputKeep(const char *line);

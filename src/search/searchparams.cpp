@@ -8,7 +8,6 @@
 
 #include "eval/score.h"
 #include "search/searchdata.h"
-#include "search/searchinput.h"
 #include "search/searchstats.h"
 #include "search/smp.h"
 #include "shell/input.h"
@@ -188,20 +187,3 @@ void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, se
 
 void SearchAbandon(searchdata_t *searchdata) { longjmp(searchdata->rootpointer, 1); }
 
-void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
-  // "quit" is flagged by the reader the moment it arrives.
-  if (ProtocolFlag(&Protocol, QUIT)) SearchAbandon(searchdata);
-  char *line = InputLook();
-  if (line == nullptr) return;
-  split_input(line);
-  search_input_t in{searchparams, searchdata, searchstats, line, false};
-  switch (SearchInputTake(&in)) {
-    case InputOutcome::End:
-      SearchAbandon(searchdata);
-    case InputOutcome::CheckClock:
-      SearchCheckTime(searchparams, searchdata, searchstats);
-      return;
-    case InputOutcome::GoOn:
-      return;
-  }
-}

@@ -98,9 +98,6 @@ void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *
 
 // Abandons the search when its hard or soft time limit is reached.
 void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
-// Looks at the input mailbox once: handles a line the search can answer and
-// abandons the search for a line that must end it (left in the mailbox).
-void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
 // Looks at the clock of searchdata->clock_params (SearchCheckTime) unless that
 // search has no time limit, and starts the count to the next look.
 void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats);
