@@ -119,7 +119,7 @@ def time_to_depth(binary, cpus, depth):
         e.send("quit")
         e.proc.wait(timeout=30)
         results[threads] = (total_time, total_nodes)
-        base = results[1][0]
+        base = results[min(results)][0]
         print(f"  threads {threads}: time {total_time:7.2f}  ratio {total_time / base:5.2f}  "
               f"nps {total_nodes / total_time / 1e6:6.2f} M")
         sys.stdout.flush()
@@ -242,6 +242,7 @@ def main():
     ap.add_argument("--games", type=int, default=20)
     ap.add_argument("--level", default="0 0:06 0")
     ap.add_argument("--cpus", default=None, help="taskset core list, e.g. 3-10")
+    ap.add_argument("--threads", default="1,2,4,8", help="thread counts to time, e.g. 1,4")
     ap.add_argument("--skip-match", action="store_true")
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
@@ -249,6 +250,7 @@ def main():
     print(f"Cores: {total}, idle now (>= 90 % over 1 s): {len(idle)} {idle}")
     if args.cpus:
         print(f"Engines pinned to cores {args.cpus}")
+    THREADS[:] = [int(t) for t in args.threads.split(",")]
     time_to_depth(binary, args.cpus, args.depth)
     if not args.skip_match:
         match(binary, args.cpus, args.games, args.level)
