@@ -113,6 +113,16 @@ def check_games(name, binary, pgn, out, debug, workdir, ours, variant=None):
             check(f"{name} game {i}: result reloaded", result2 == result, f"{result} became {result2}")
 
 
+def move_key(san):
+    """A SAN move without check marks and disambiguation."""
+    if san.startswith("O-O"):
+        return san.rstrip("+#")
+    squares = re.findall(r"[a-h][1-8]", san)
+    promotion = re.search(r"=?([QRBN])$", san.rstrip("+#"))
+    return (san[0] if san[0] in "KQRBN" else "", squares[-1] if squares else san,
+            promotion.group(1) if promotion and san[0] not in "KQRBN" else "")
+
+
 def check_own_records(name, workdir, pgn):
     """qelchess's own game file and player database against xboard's record of the match."""
     try:
@@ -129,8 +139,14 @@ def check_own_records(name, workdir, pgn):
     won = lost = drawn = 0
     for i, ((tags, moves, result), (own_tags, own_moves, own_result)) in enumerate(zip(games, own), 1):
         check(f"{name} game {i}: own result", own_result == result, f"{own_result}, xboard: {result}")
-        check(f"{name} game {i}: own moves", own_moves == moves,
-              f"{len(own_moves)} plies saved, {len(moves)} in xboard's record")
+        # The two writers may mark checks and disambiguate differently (xboard names the
+        # file of a pinned twin): the piece, its square and a promotion must agree.
+        plain = [move_key(m) for m in moves]
+        own_plain = [move_key(m) for m in own_moves]
+        differ = next((k for k, (a, b) in enumerate(zip(plain, own_plain)) if a != b), None)
+        check(f"{name} game {i}: own moves", own_plain == plain,
+              f"{len(own_moves)} plies saved, {len(moves)} in xboard's record"
+              + (f"; ply {differ + 1}: {own_moves[differ]} against {moves[differ]}" if differ is not None else ""))
         white = tags.get("White", "").startswith("QEL")
         check(f"{name} game {i}: own colour", own_tags.get("White", "").startswith("QEL") == white, str(own_tags))
         if result == "1/2-1/2":
