@@ -461,9 +461,9 @@ int BookBuilder(book_t *book, const board_t *board, uint32_t move, short result)
 
   // Outcomes count from the side that played the move.
   const bool white_moved = board->side == white;
-  if (result == 1) AddSaturated(white_moved ? &slot->wins : &slot->losses, 1);
-  if (result == 2) AddSaturated(white_moved ? &slot->losses : &slot->wins, 1);
-  if (result == 3) AddSaturated(&slot->draws, 1);
+  if (result == GAME_WHITE_WINS) AddSaturated(white_moved ? &slot->wins : &slot->losses, 1);
+  if (result == GAME_BLACK_WINS) AddSaturated(white_moved ? &slot->losses : &slot->wins, 1);
+  if (result == GAME_DRAW) AddSaturated(&slot->draws, 1);
   if (slot->wins > BOOK_COUNTER_MAX || slot->draws > BOOK_COUNTER_MAX || slot->losses > BOOK_COUNTER_MAX)
     return BOOK_COUNTER_LIMIT;
   return BOOK_OK;
@@ -557,11 +557,7 @@ void BookAdd(const char *file, const char *bookfile) {
     if (games % 10 == 0) Output("Games processed: %d\r", games);
   }
   PGNIterClose(&iter);
-  GameNew(game);
-  my_string_clear(&game->InitialFen);
-  my_string_clear(&game->event);
-  my_string_clear(&game->site);
-  my_string_clear(&game->round);
+  GameFree(game);
   delete game;
   if (manual) ProtocolSetFlag(&Protocol, MANUAL);
 

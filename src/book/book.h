@@ -64,8 +64,8 @@ void BookLookup(const book_t *book, HashType key, movelist_t *movelist);
 // file of any other kind is left alone. BOOK_OK, BOOK_FILE_ERROR, BOOK_FULL,
 // BOOK_NO_MEMORY; the messages say why.
 int BookBuilderOpen(book_t *book);
-// Counts the game result for the move played in the position (result 1 white
-// won, 2 black won, 3 drawn, else no outcome): BOOK_OK, BOOK_FULL when a new
+// Counts the game result (a game_result_t; GAME_UNFINISHED and other values
+// count no outcome) for the move played in the position: BOOK_OK, BOOK_FULL when a new
 // entry finds no room, BOOK_COUNTER_LIMIT when a counter reached its limit.
 int BookBuilder(book_t *book, const board_t *board, uint32_t move, short result);
 // Writes the table as the book file and frees it. The old file is replaced

@@ -43,11 +43,7 @@ struct Analysis {
 
 struct GameDeleter {
   void operator()(game_t *game) const {
-    GameNew(game);
-    my_string_clear(&game->InitialFen);
-    my_string_clear(&game->event);
-    my_string_clear(&game->site);
-    my_string_clear(&game->round);
+    GameFree(game);
     delete game;
   }
 };
@@ -184,12 +180,8 @@ void SetAnnotator(game_t *game) {
 }
 
 const char *ResultText(int result) {
-  switch (result) {
-    case 1: return "1-0";
-    case 2: return "0-1";
-    case 3: return "1/2-1/2";
-    default: return "*";
-  }
+  const char *token = GameResultToken(result);
+  return token ? token : "*";
 }
 
 // Writes text to path through a temporary file that replaces it only when complete.

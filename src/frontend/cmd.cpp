@@ -113,7 +113,7 @@ void ClocksFollowTheEngine() {
 // A set-up resets the result, so that a finished game can go on from the new position.
 void ClearResult() {
   game_recorded = false;
-  Protocol.game.result = 4;
+  Protocol.game.result = GAME_UNFINISHED;
   my_string_clear(&Protocol.game.result_str);
 }
 
@@ -215,22 +215,22 @@ bool TwoFileNames(const char *text, std::string *first, std::string *second) {
 
 int ReportGameEnd(const board_t *board) {
   const char *text = nullptr;
-  int result = 0;
+  game_result_t result = GAME_UNFINISHED;
   switch (BoardState(board)) {
     case STATE_WHITE_MATES:
-      text = "1-0 {White Mates}", result = 1;
+      text = "1-0 {White Mates}", result = GAME_WHITE_WINS;
       break;
     case STATE_BLACK_MATES:
-      text = "0-1 {Black Mates}", result = 2;
+      text = "0-1 {Black Mates}", result = GAME_BLACK_WINS;
       break;
     case STATE_STALEMATE:
-      text = "1/2-1/2 {stalemate}", result = 3;
+      text = "1/2-1/2 {stalemate}", result = GAME_DRAW;
       break;
     case STATE_FIFTY_MOVES:
-      text = "1/2-1/2 {Draw by 50 move rule}", result = 3;
+      text = "1/2-1/2 {Draw by 50 move rule}", result = GAME_DRAW;
       break;
     case STATE_REPETITION:
-      text = "1/2-1/2 {Draw by 3-fold repetition}", result = 3;
+      text = "1/2-1/2 {Draw by 3-fold repetition}", result = GAME_DRAW;
       break;
     default:
       return 0;
@@ -304,17 +304,13 @@ void DoHumanMove(void) {
     ProtocolClearFlag(&Protocol, THINK);
     return;
   }
-  if (game->RealGameCnt - game->InitialGameCnt >= GAME_MAX_PLY) {
+  if (!GameAddMove(game, move)) {
     Output("Illegal move (game record full): %s\n", token[0]);
     ProtocolClearFlag(&Protocol, THINK);
     return;
   }
   MoveMake(&board, move);
-  game->RealGameCnt = board.GameCnt;
-  if (game->RealGameCnt >= Protocol.NextPeriod) Protocol.NextPeriod += 2 * Protocol.TCMove;
-  GameRec *rec = &game->boards[game->RealGameCnt - game->InitialGameCnt - 1];
-  rec->move = move;
-  rec->et = 0.0f;
+  ProtocolPeriodAfterMove(&Protocol);
   OutputConsole("%d. ", board.GameCnt / 2 + 1);
   OutputConsole("%s", token[0]);
   OutputConsole("\n");
@@ -765,8 +761,7 @@ void cmd_remove(void) {
   int side = game->RealGameCnt % 2;
   Protocol.TimeLimit[side] += game->boards[game->RealGameCnt - game->InitialGameCnt].et;
   Protocol.TimeLimit[side ^ 1] += game->boards[game->RealGameCnt - game->InitialGameCnt + 1].et;
-  if (Protocol.TCMove && Protocol.NextPeriod - game->RealGameCnt > 2 * Protocol.TCMove)
-    Protocol.NextPeriod -= 2 * Protocol.TCMove;
+  ProtocolPeriodAfterTakeBack(&Protocol);
   ShowCurrentBoard();
 }
 
@@ -777,11 +772,11 @@ void cmd_result(void) {
   if (game_recorded) return;
   my_string_set(&Protocol.game.result_str, token[1]);
   if (strstr(token[1], "1-0"))
-    Protocol.game.result = 1;
+    Protocol.game.result = GAME_WHITE_WINS;
   else if (strstr(token[1], "0-1"))
-    Protocol.game.result = 2;
+    Protocol.game.result = GAME_BLACK_WINS;
   else if (strstr(token[1], "1/2-1/2"))
-    Protocol.game.result = 3;
+    Protocol.game.result = GAME_DRAW;
   RecordGameEnd(token[1]);
 }
 
@@ -854,8 +849,7 @@ void cmd_undo(void) {
   game->RealGameCnt -= 1;
   Protocol.TimeLimit[game->RealGameCnt % 2] += game->boards[game->RealGameCnt - game->InitialGameCnt].et;
   Protocol.computer = (game->RealGameCnt % 2 == 0) ? 1 : 0;
-  if (Protocol.TCMove && Protocol.NextPeriod - game->RealGameCnt > 2 * Protocol.TCMove)
-    Protocol.NextPeriod -= 2 * Protocol.TCMove;
+  ProtocolPeriodAfterTakeBack(&Protocol);
   ShowCurrentBoard();
 }
 

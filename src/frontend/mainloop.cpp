@@ -84,7 +84,7 @@ void MainLoop(void) {
     // A search run by the command ("solve") may have kept lines for later.
     RunKeptLines();
 
-    if (ProtocolFlag(&Protocol, THINK) && !ProtocolFlag(&Protocol, MANUAL) && Protocol.game.result == 4 &&
+    if (ProtocolFlag(&Protocol, THINK) && !ProtocolFlag(&Protocol, MANUAL) && Protocol.game.result == GAME_UNFINISHED &&
         !ProtocolFlag(&Protocol, QUIT)) {
       DoComputerMove(nullptr);
       // Lines kept during the search ("ping") are answered now that the move is out.
@@ -98,7 +98,7 @@ void MainLoop(void) {
     if (!analyse) {
       const game_t *game = &Protocol.game;
       bool ponder = game->RealGameCnt != game->InitialGameCnt && !ProtocolFlag(&Protocol, MANUAL) &&
-                    game->result == 4 && ProtocolFlag(&Protocol, HARD);
+                    game->result == GAME_UNFINISHED && ProtocolFlag(&Protocol, HARD);
       if (!ponder) continue;
     }
     PonderOrAnalyse(analyse);
@@ -206,9 +206,8 @@ void DoComputerMove(uci_t *uci) {
   }
   const int mover = board.side;
   MoveMake(&board, move);
-  game->RealGameCnt = board.GameCnt;
 
-  if (Protocol.TCMove != 0 && board.GameCnt >= Protocol.NextPeriod) Protocol.NextPeriod += 2 * Protocol.TCMove;
+  ProtocolPeriodAfterMove(&Protocol);
   Protocol.TimeLimit[mover] -= searchstats.ElapsedTime;
   if (Protocol.TCinc != 0) Protocol.TimeLimit[mover] += static_cast<float>(Protocol.TCinc);
 

@@ -16,9 +16,15 @@
 #include "board/notation.h"
 #include "shell/fileio.h"
 #include "shell/log.h"
-#include "shell/protocol.h"
 
 namespace {
+
+game_player_name_t PlayerNames = nullptr;
+
+const char *DefaultName(int colour) {
+  const char *name = PlayerNames ? PlayerNames(colour) : nullptr;
+  return name ? name : "";
+}
 
 // Move text lines are broken before they pass this many characters.
 constexpr size_t LINE_LIMIT = 80;
@@ -46,16 +52,6 @@ bool HasSetUpTag(const char *text) {
     line = end + 1;
   }
   return false;
-}
-
-const char *ResultToken(int result) {
-  switch (result) {
-    case 1: return "1-0";
-    case 2: return "0-1";
-    case 3: return "1/2-1/2";
-    case 4: return "*";
-    default: return nullptr;
-  }
 }
 
 // Splits the text of the "result" command into its result token and the
@@ -212,14 +208,24 @@ bool AddVariation(MoveText &text, board_t board, int ply, const GameNoteLine &va
 void GameInit(game_t *game) {
   // The texts hold nothing yet: set them null without freeing.
   memset(game, 0, sizeof *game);
-  game->result = 4;
+  game->result = GAME_UNFINISHED;
+}
+
+void GameFree(game_t *game) {
+  GameNew(game);
+  // GameNew leaves the start position and the default tags; they go too.
+  my_string_clear(&game->InitialFen);
+  my_string_clear(&game->event);
+  my_string_clear(&game->site);
+  my_string_clear(&game->round);
+  GameInit(game);
 }
 
 void GameNew(game_t *game) {
   my_string_set(&game->InitialFen, GAME_START_FEN);
   game->InitialGameCnt = game->RealGameCnt = 0;
   game->white_rating = game->black_rating = 0;
-  game->result = 4;
+  game->result = GAME_UNFINISHED;
   my_string_clear(&game->result_str);
   my_string_clear(&game->event);
   my_string_clear(&game->site);
@@ -278,6 +284,18 @@ int GameAddMove(game_t *game, int move, float et) {
   return 1;
 }
 
+const char *GameResultToken(int result) {
+  switch (result) {
+    case GAME_WHITE_WINS: return "1-0";
+    case GAME_BLACK_WINS: return "0-1";
+    case GAME_DRAW: return "1/2-1/2";
+    case GAME_UNFINISHED: return "*";
+    default: return nullptr;
+  }
+}
+
+void GameBindPlayerNames(game_player_name_t names) { PlayerNames = names; }
+
 char *GameToString(const game_t *game, const GameNote *notes) {
   std::string out;
   AppendTag(out, "Event", game->event);
@@ -293,9 +311,8 @@ char *GameToString(const game_t *game, const GameNote *notes) {
     AppendTag(out, "Date", date);
   }
   AppendTag(out, "Round", game->round);
-  const char *opponent = Protocol.name ? Protocol.name : "";
-  AppendTag(out, "White", game->white_name ? game->white_name : Protocol.computer == 0 ? Protocol.progname : opponent);
-  AppendTag(out, "Black", game->black_name ? game->black_name : Protocol.computer == 1 ? Protocol.progname : opponent);
+  AppendTag(out, "White", game->white_name ? game->white_name : DefaultName(0));
+  AppendTag(out, "Black", game->black_name ? game->black_name : DefaultName(1));
   char number[32];
   if (game->white_rating != 0) {
     snprintf(number, sizeof number, "%d", game->white_rating);
@@ -307,7 +324,7 @@ char *GameToString(const game_t *game, const GameNote *notes) {
   }
   if (game->white_title) AppendTag(out, "WhiteTitle", game->white_title);
   if (game->black_title) AppendTag(out, "BlackTitle", game->black_title);
-  if (const char *token = ResultToken(game->result)) AppendTag(out, "Result", token);
+  if (const char *token = GameResultToken(game->result)) AppendTag(out, "Result", token);
   if (game->variant == 1) AppendTag(out, "Variant", "fischerandom");
 
   // A game from a set-up position can only be read back with its start position.
@@ -381,7 +398,7 @@ char *GameToString(const game_t *game, const GameNote *notes) {
     }
   }
   std::string &line = movetext.line;
-  const char *token = ResultToken(game->result);
+  const char *token = GameResultToken(game->result);
   std::string comment;
   if (game->result_str) {
     const char *own = nullptr;

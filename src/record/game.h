@@ -4,6 +4,14 @@
 
 constexpr int GAME_MAX_PLY = 1200;
 
+// How a game ended, as its PGN result token says.
+enum game_result_t : int {
+  GAME_WHITE_WINS = 1,  // "1-0"
+  GAME_BLACK_WINS = 2,  // "0-1"
+  GAME_DRAW = 3,        // "1/2-1/2"
+  GAME_UNFINISHED = 4,  // "*": in progress or no result known
+};
+
 // One move of the game.
 struct GameRec {
   int move;        // the move word
@@ -17,7 +25,7 @@ struct game_t {
   int RealGameCnt;  // ply count after the last move played
   int white_rating;
   int black_rating;
-  int result;   // 1 White won, 2 Black won, 3 draw, 4 in progress
+  game_result_t result;
   int variant;  // 1 = Fischer Random Chess
   char *result_str;
   char *event;
@@ -45,6 +53,9 @@ enum {
 
 // First initialisation of a record whose texts hold nothing yet.
 void GameInit(game_t *game);
+// Frees every text the record owns (tags, result text, comments) and leaves it
+// as GameInit does: what every owner of a record calls before letting it go.
+void GameFree(game_t *game);
 // A new game from the standard position with default tags; per-move comments
 // and the players' names and titles are cleared.
 void GameNew(game_t *game);
@@ -56,9 +67,20 @@ int GameCheckFen(const game_t *game, const char *fen);
 int GameSetBoard(game_t *game, const char *fen);
 // Number of plies the record holds.
 inline int GameLength(const game_t *game) { return game->RealGameCnt - game->InitialGameCnt; }
-// Appends a move played in the record's last position: 1, or 0 when the record
-// is full (nothing is written then).
+// Appends a move played in the record's last position, the opponent's (no
+// thinking time) as well as the engine's: 1, or 0 when the record is full
+// (nothing is written then).
 int GameAddMove(game_t *game, int move, float et = 0.0f);
+
+// The PGN token of a result ("1-0", "0-1", "1/2-1/2", "*"); null for a value
+// that is no result.
+const char *GameResultToken(int result);
+
+// The name written for a player the record names no one for, by colour (0
+// White, 1 Black). The program binds one that knows which side the engine
+// plays; unbound, such a player has an empty name.
+using game_player_name_t = const char *(*)(int colour);
+void GameBindPlayerNames(game_player_name_t names);
 // Most moves of a variation an annotation carries.
 inline constexpr int GAME_NOTE_LINE_MAX = 16;
 // Longest evaluation comment of an annotation, terminator included.

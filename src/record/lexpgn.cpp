@@ -152,11 +152,11 @@ bool StoreTag(ReadState &rs, const std::string &value) {
     case BLACKTITLE_TAG: my_string_set(&game->black_title, value.c_str()); break;
     case RESULT_TAG:
       if (value == "1-0")
-        game->result = 1;
+        game->result = GAME_WHITE_WINS;
       else if (value == "0-1")
-        game->result = 2;
+        game->result = GAME_BLACK_WINS;
       else if (value == "1/2-1/2")
-        game->result = 3;
+        game->result = GAME_DRAW;
       break;
     case WHITE_ELO_TAG: game->white_rating = RatingValue(value); break;
     case BLACK_ELO_TAG: game->black_rating = RatingValue(value); break;
@@ -275,9 +275,9 @@ int StepNormal(pgn_scanner_t *s, ReadState &rs) {
   }
   if (const size_t n = ResultLength(s)) {
     // Without a decisive Result tag the token is the game's result.
-    if (rs.game->result == 4) {
-      if (n == 3) rs.game->result = Peek(s, 0) == '1' ? 1 : 2;
-      if (n == 7) rs.game->result = 3;
+    if (rs.game->result == GAME_UNFINISHED) {
+      if (n == 3) rs.game->result = Peek(s, 0) == '1' ? GAME_WHITE_WINS : GAME_BLACK_WINS;
+      if (n == 7) rs.game->result = GAME_DRAW;
     }
     for (size_t i = 0; i < n; i++) Get(s);
     TakeWhile(s, IsSpace);

@@ -152,6 +152,7 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
   // 2. Protocol state; console output only when a person can read it.
   ProtocolInit(&Protocol);
   ProtocolSetConsole(&Protocol, (console != 0 && isatty(fileno(stdout))) ? 1 : 0);
+  GameBindPlayerNames(ProtocolPlayerName);
   done("protocol state");
 
   // 3. Square-set tables, then the keys.

@@ -45,6 +45,21 @@ void ProtocolSetConsole(protocol_t *protocol, int console) {
   LogSetConsole(console);
 }
 
+const char *ProtocolPlayerName(int colour) {
+  if (Protocol.computer == colour) return Protocol.progname;
+  return Protocol.name ? Protocol.name : "";
+}
+
+void ProtocolPeriodAfterMove(protocol_t *protocol) {
+  if (protocol->TCMove != 0 && protocol->game.RealGameCnt >= protocol->NextPeriod)
+    protocol->NextPeriod += 2 * protocol->TCMove;
+}
+
+void ProtocolPeriodAfterTakeBack(protocol_t *protocol) {
+  if (protocol->TCMove != 0 && protocol->NextPeriod - protocol->game.RealGameCnt > 2 * protocol->TCMove)
+    protocol->NextPeriod -= 2 * protocol->TCMove;
+}
+
 void set_myname(protocol_t *protocol) {
   snprintf(protocol->progname, sizeof protocol->progname, "%s %s%s%s%s", "QEL Chess", QEL_VERSION,
            QEL_BUILD_SUFFIX, "", "");

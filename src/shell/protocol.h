@@ -42,6 +42,14 @@ extern protocol_t Protocol;
 void ProtocolInit(protocol_t *protocol);
 // Sets whether a person reads the output, here and in the logger's console switch.
 void ProtocolSetConsole(protocol_t *protocol, int console);
+// The name of a player by colour (0 White, 1 Black) for a game record that has
+// none: the version string for the side the engine plays, else the opponent's.
+const char *ProtocolPlayerName(int colour);
+// A move was added to the game: one that reaches the end of the time-control
+// period starts the next (moves-per-period controls only).
+void ProtocolPeriodAfterMove(protocol_t *protocol);
+// Moves were taken back: the period ends at most one period ahead again.
+void ProtocolPeriodAfterTakeBack(protocol_t *protocol);
 // Builds the version string "QEL Chess X.Y.Z-64" in progname.
 void set_myname(protocol_t *protocol);
 

@@ -273,8 +273,7 @@ TEST_F(PolyglotTest, ReadsBooksOfTheReferenceTool) {
       }
     }
     PGNIterClose(&iter);
-    GameNew(game);
-    for (char **text : {&game->InitialFen, &game->event, &game->site, &game->round}) my_string_clear(text);
+    GameFree(game);
     delete game;
   }
   EXPECT_GT(found, 1000);

@@ -119,10 +119,10 @@ TEST_F(CmdTest, UndoReopensAFinishedGame) {
   Run("setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
   std::string out = Run("Ra8");
   EXPECT_NE(out.find("1-0 {White Mates}\n"), std::string::npos);
-  EXPECT_EQ(Protocol.game.result, 1);
+  EXPECT_EQ(Protocol.game.result, GAME_WHITE_WINS);
   Run("result 1-0 {White mates}");
   Run("undo");
-  EXPECT_EQ(Protocol.game.result, 4);
+  EXPECT_EQ(Protocol.game.result, GAME_UNFINISHED);
   EXPECT_EQ(Protocol.game.result_str, nullptr);
 }
 

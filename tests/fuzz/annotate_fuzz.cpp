@@ -38,11 +38,7 @@ game_t *NewGame() {
 }
 
 void FreeGame(game_t *game) {
-  GameNew(game);
-  my_string_clear(&game->InitialFen);
-  my_string_clear(&game->event);
-  my_string_clear(&game->site);
-  my_string_clear(&game->round);
+  GameFree(game);
   delete game;
 }
 

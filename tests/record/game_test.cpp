@@ -41,17 +41,14 @@ class GameTest : public ::testing::Test {
     Protocol.computer = 0;
     my_string_set(&Protocol.name, "Fred");
     snprintf(Protocol.progname, sizeof Protocol.progname, "QEL Chess 1.0-64");
+    GameBindPlayerNames(ProtocolPlayerName);
     game_ = std::make_unique<game_t>();
     GameInit(game_.get());
     GameNew(game_.get());
     my_string_set(&game_->date, "2024.03.07");
   }
   void TearDown() override {
-    GameNew(game_.get());
-    my_string_clear(&game_->InitialFen);
-    my_string_clear(&game_->event);
-    my_string_clear(&game_->site);
-    my_string_clear(&game_->round);
+    GameFree(game_.get());
     Protocol.computer = saved_computer_;
     my_string_set(&Protocol.name, saved_name_.c_str());
     memcpy(Protocol.progname, saved_progname_, sizeof saved_progname_);
@@ -111,7 +108,7 @@ TEST_F(GameTest, OptionalTagsInOrder) {
   my_string_set(&game_->white_title, "GM");
   my_string_set(&game_->black_title, "IM");
   my_string_set(&game_->othertags, "[ECO \"C47\"]\n[Annotator \"Me\"]\n");
-  game_->result = 3;
+  game_->result = GAME_DRAW;
   EXPECT_EQ(Text(), std::string(kTags) +
                         "[WhiteElo \"2450\"]\n"
                         "[WhiteTitle \"GM\"]\n[BlackTitle \"IM\"]\n"
@@ -123,14 +120,14 @@ TEST_F(GameTest, OptionalTagsInOrder) {
 TEST_F(GameTest, ResultCodeOutsideTheKnownOnesWritesNoResult) {
   Play({"d4"});
   for (int code : {0, 5}) {
-    game_->result = code;
+    game_->result = static_cast<game_result_t>(code);
     EXPECT_EQ(Text(), std::string(kTags) + "\n1. d4 \n\n") << code;
   }
 }
 
 TEST_F(GameTest, ResultTextCommentStandsBeforeTheToken) {
   Play({"e4"});
-  game_->result = 1;
+  game_->result = GAME_WHITE_WINS;
   struct Case {
     const char *result_str;
     const char *ending;
@@ -249,7 +246,7 @@ TEST_F(GameTest, EndingNeverMakesALineLongerThanSeventyNine) {
       for (int i = 0; i < plies; i++)
         moves.push_back((i / 2) % 2 == 0 ? (i % 2 ? "Nf6" : "Nf3") : (i % 2 ? "Ng8" : "Ng1"));
       Play(moves);
-      game_->result = 1;
+      game_->result = GAME_WHITE_WINS;
       my_string_set(&game_->result_str, result_str);
       const std::string text = MoveText();
       std::istringstream in(text);
@@ -330,14 +327,14 @@ TEST_F(GameTest, SetBoardRejectsBadAndUnplayablePositions) {
 }
 
 TEST_F(GameTest, SetBoardStoresTheNormalisedFenAndKeepsTags) {
-  game_->result = 1;
+  game_->result = GAME_WHITE_WINS;
   my_string_set(&game_->white_name, "Anna");
   Play({"e4"});
   ASSERT_EQ(GameSetBoard(game_.get(), "4k3/8/8/8/8/8/8/4K2R w K - 3 12"), GAME_SETUP_OK);
   EXPECT_STREQ(game_->InitialFen, "4k3/8/8/8/8/8/8/4K2R w K - 3 12");
   EXPECT_EQ(game_->InitialGameCnt, 22);
   EXPECT_EQ(game_->RealGameCnt, 22);
-  EXPECT_EQ(game_->result, 1);
+  EXPECT_EQ(game_->result, GAME_WHITE_WINS);
   EXPECT_STREQ(game_->white_name, "Anna");
 }
 
@@ -358,6 +355,26 @@ TEST_F(GameTest, NewGameClearsNamesTitlesAndComments) {
   EXPECT_STREQ(game_->event, "Computer Chess Game");
   EXPECT_STREQ(game_->round, "*");
   game_->variant = 0;
+}
+
+// Releasing leaves no text behind, the default tags and the start position
+// included, and the record can be used again.
+TEST_F(GameTest, FreeReleasesEveryTextAndLeavesAFreshRecord) {
+  Play({"e4", "e5"});
+  my_string_set(&game_->result_str, "1-0 {resigns}");
+  my_string_set(&game_->othertags, "[ECO \"C20\"]\n");
+  my_string_set(&game_->initial_comments, "{start}");
+  my_string_set(&game_->boards[1].comments, "{reply}");
+  game_->result = GAME_WHITE_WINS;
+  GameFree(game_.get());
+  for (char *text : {game_->InitialFen, game_->result_str, game_->event, game_->site, game_->date, game_->round,
+                     game_->othertags, game_->initial_comments, game_->boards[1].comments})
+    EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(GameLength(game_.get()), 0);
+  EXPECT_EQ(game_->result, GAME_UNFINISHED);
+  GameNew(game_.get());
+  my_string_set(&game_->date, "2024.03.07");
+  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n*\n\n");
 }
 
 TEST_F(GameTest, RecordRefusesMovesBeyondItsLastEntry) {

@@ -140,15 +140,15 @@ TEST_F(PgnTest, ResultTokenIsTheResultWithoutADecisiveTag) {
   struct {
     const char *tag;
     const char *token;
-    int result;
+    game_result_t result;
     const char *written;
   } cases[] = {
-      {"", "1-0", 1, "1-0"},
-      {"", "0-1", 2, "0-1"},
-      {"", "1/2-1/2", 3, "1/2-1/2"},
-      {"", "*", 4, "*"},
-      {"[Result \"*\"]\n", "1/2-1/2", 3, "1/2-1/2"},
-      {"[Result \"1-0\"]\n", "0-1", 1, "1-0"},
+      {"", "1-0", GAME_WHITE_WINS, "1-0"},
+      {"", "0-1", GAME_BLACK_WINS, "0-1"},
+      {"", "1/2-1/2", GAME_DRAW, "1/2-1/2"},
+      {"", "*", GAME_UNFINISHED, "*"},
+      {"[Result \"*\"]\n", "1/2-1/2", GAME_DRAW, "1/2-1/2"},
+      {"[Result \"1-0\"]\n", "0-1", GAME_WHITE_WINS, "1-0"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.tag) + c.token);
@@ -168,12 +168,12 @@ TEST_F(PgnTest, TwoGamesThenNothing) {
        "[Event \"Two\"]\n\n1. d4 d5 1-0\n\n");
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 1);
   EXPECT_STREQ(game_->event, "One");
-  EXPECT_EQ(game_->result, 1);
+  EXPECT_EQ(game_->result, GAME_WHITE_WINS);
   EXPECT_EQ(Moves(), (Sans{"e4", "e5", "Qh5"}));
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 1);
   EXPECT_STREQ(game_->event, "Two");
   // Without a Result tag the result token is the result.
-  EXPECT_EQ(game_->result, 1);
+  EXPECT_EQ(game_->result, GAME_WHITE_WINS);
   EXPECT_EQ(Moves(), (Sans{"d4", "d5"}));
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 0);
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 0);
@@ -229,7 +229,7 @@ TEST_F(PgnTest, KnownTagsInAnyCaseAndOtherTagsAsLines) {
   EXPECT_EQ(Scan().result, PGN_SCAN_GAME);
   EXPECT_EQ(game_->white_rating, 2450);
   EXPECT_EQ(game_->black_rating, 2300);
-  EXPECT_EQ(game_->result, 1);
+  EXPECT_EQ(game_->result, GAME_WHITE_WINS);
   // An empty value keeps the default.
   EXPECT_STREQ(game_->event, "Computer Chess Game");
   EXPECT_STREQ(game_->othertags, "[Annotator \"Some One\"]\n[Whites \"x\"]\n");
@@ -242,7 +242,7 @@ TEST_F(PgnTest, KnownTagsInAnyCaseAndOtherTagsAsLines) {
   EXPECT_STREQ(game_->black_name, "B");
   // Only the exact result texts count.
   EXPECT_EQ(Scan().result, PGN_SCAN_GAME);
-  EXPECT_EQ(game_->result, 4);
+  EXPECT_EQ(game_->result, GAME_UNFINISHED);
   // An unquoted value runs to the end of its line.
   EXPECT_EQ(Scan().result, PGN_SCAN_GAME);
   EXPECT_STREQ(game_->event, "Club]");

@@ -21,7 +21,7 @@ TEST_F(ProtocolTest, StartsWithFortyMovesInFiveMinutes) {
   EXPECT_EQ(Protocol.computer, 1);
   EXPECT_EQ(Protocol.state_flags.load(), 0u);
   EXPECT_STREQ(Protocol.game.InitialFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  EXPECT_EQ(Protocol.game.result, 4);
+  EXPECT_EQ(Protocol.game.result, GAME_UNFINISHED);
   EXPECT_STREQ(Protocol.game.event, "Computer Chess Game");
   EXPECT_STREQ(Protocol.game.site, "localhost");
   EXPECT_STREQ(Protocol.game.round, "*");
