@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Checks that the 32-bit and the 64-bit builds behave alike: version suffixes, perft
-counts, the search signature and a whole game played through the same xboard transcript."""
+counts, the search signature, a whole game played through the same xboard transcript, and
+the default book each build makes."""
 import argparse
 import os
-import pty
-import select
-import subprocess
+import queue
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
 PERFT = [
     ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4),
@@ -17,9 +19,7 @@ PERFT = [
 
 
 def run(binary, args, lines, cwd):
-    p = subprocess.run([binary] + args, input="".join(l + "\n" for l in lines), text=True,
-                       capture_output=True, cwd=cwd, timeout=300)
-    return p.returncode, p.stdout
+    return harness.run(binary, lines, cwd, args=args, stderr=False, timeout=300)
 
 
 def perft_lines(binary, cwd):
@@ -32,54 +32,39 @@ def perft_lines(binary, cwd):
 
 def game_moves(binary, cwd, plies=16):
     # Each "go" makes the engine move for the side to move, so it plays both sides at a
-    # fixed depth; the next "go" is sent only after the previous move has arrived.
-    p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                         cwd=cwd, bufsize=1)
-    p.stdin.write("xboard\nnew\nsd 3\n")
+    # fixed depth; the next "go" is sent only after the previous move has arrived. The book
+    # is off: its random choice would make the two games differ.
+    e = harness.Engine([binary], cwd)
+    for line in ("xboard", "option OwnBook=0", "new", "sd 3"):
+        e.send(line)
     moves = []
     for _ in range(plies):
-        p.stdin.write("go\n")
-        p.stdin.flush()
-        for line in p.stdout:
-            if line.startswith("move "):
+        e.send("go")
+        while True:
+            try:
+                line = e.next_line(300)
+            except queue.Empty:
+                line = None
+            if line is None:
+                break
+            if line.startswith("move ") or (" {" in line and line[:3] in ("1-0", "0-1", "1/2")):
                 moves.append(line.strip())
                 break
-            if " {" in line and line[:3] in ("1-0", "0-1", "1/2"):
-                moves.append(line.strip())
-                break
-        else:
+        if line is None or not moves[-1].startswith("move "):
             break
-        if not moves[-1].startswith("move "):
-            break
-    p.stdin.write("quit\n")
-    p.stdin.close()
-    p.wait(timeout=60)
+    e.finish(timeout=60, quit="quit")
     return moves
+
+
+def book_lists(binary, cwd):
+    """The default book's moves in the start position and after 1.e4 and 1.d4."""
+    _, out = run(binary, ["-x"], ["new", "force", "bk", "e4", "bk", "new", "force", "d4", "bk", "quit"], cwd)
+    return [l for l in out.splitlines() if "=" in l]
 
 
 def console_start(binary, cwd):
     """What a console run prints before its first input line (standard output a terminal)."""
-    master, slave = pty.openpty()
-    p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.STDOUT,
-                         cwd=cwd)
-    os.close(slave)
-    p.stdin.write(b"quit\n")
-    p.stdin.close()
-    out = b""
-    while True:
-        r, _, _ = select.select([master], [], [], 10)
-        if not r:
-            break
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        out += chunk
-    p.wait(timeout=30)
-    os.close(master)
-    return out.decode("utf-8", "replace")
+    return harness.console_start(binary, cwd)
 
 
 def main():
@@ -88,7 +73,8 @@ def main():
     ap.add_argument("--binary32", required=True)
     a = ap.parse_args()
     a.binary64, a.binary32 = os.path.abspath(a.binary64), os.path.abspath(a.binary32)
-    errors = []
+    checks = harness.Checks()
+    errors = checks.failures
     with tempfile.TemporaryDirectory() as cwd:
         v64 = run(a.binary64, ["--version"], [], cwd)[1].strip()
         v32 = run(a.binary32, ["--version"], [], cwd)[1].strip()
@@ -113,10 +99,10 @@ def main():
         g64, g32 = game_moves(a.binary64, cwd), game_moves(a.binary32, cwd)
         if g64 != g32:
             errors.append(f"games differ:\n  64: {g64}\n  32: {g32}")
-    for e in errors:
-        print("FAIL", e)
-    print("32-bit and 64-bit builds agree" if not errors else "32-bit and 64-bit builds differ")
-    sys.exit(1 if errors else 0)
+        b64, b32 = book_lists(a.binary64, cwd), book_lists(a.binary32, cwd)
+        if b64 != b32 or len(b64) != 3:
+            errors.append(f"default books differ:\n  64: {b64}\n  32: {b32}")
+    sys.exit(checks.report("32-bit and 64-bit builds agree"))
 
 
 if __name__ == "__main__":

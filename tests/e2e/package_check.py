@@ -21,6 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 import transcript  # noqa: E402
 
 FILES = ["games/qelchess", "share/man/man6/qelchess.6", "share/games/qelchess/qelchess.bin",
@@ -49,13 +50,8 @@ BK = """@args -x
 > quit
 """
 
-failures = []
-
-
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
-    return cond
+checks = harness.Checks()
+check = checks.check
 
 
 def run_transcript(binary, text, scratch):
@@ -137,10 +133,7 @@ def main():
             check_engine("unpacked package", os.path.join(unpacked, "usr", "games", "qelchess"), scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    for f in failures:
-        print("FAIL", f)
-    print("ok   install and package" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return checks.report("install and package")
 
 
 if __name__ == "__main__":

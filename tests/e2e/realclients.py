@@ -7,27 +7,22 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
 PACKAGES = {"xboard": "xboard", "polyglot": "polyglot", "fairymax": "fairymax",
             "xvfb-run": "xvfb", "xauth": "xauth"}
 SEARCH_PATH = os.environ.get("PATH", "") + os.pathsep + "/usr/games" + os.pathsep + "/usr/local/games"
 
 # Every failed check of the run, reported together at the end.
-failures = []
-
-
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
-    return cond
+checks = harness.Checks()
+failures = checks.failures
+check = checks.check
 
 
 def report(summary):
     """Prints every failure and exits 1; with none, prints "ok" and the summary."""
-    if failures:
-        for f in failures:
-            print("FAIL", f)
-        sys.exit(1)
-    print(f"ok   {summary}")
+    sys.exit(checks.report(summary))
 
 
 def which(name):
@@ -108,12 +103,10 @@ def reload_games(binary, pgn_path, count, workdir):
         lines.append(f"pgnload {pgn_path}" if i == 0 else "pgnload next")
         lines.append(f"pgnsave {out_path}")
     lines.append("quit")
-    proc = subprocess.run([binary], input=("\n".join(lines) + "\n").encode(), cwd=workdir,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    output = proc.stdout.decode("utf-8", "replace")
+    code, output = harness.run(binary, lines, workdir, timeout=120)
     try:
         with open(out_path, encoding="latin-1") as f:
             saved = split_games(f.read())
     except OSError:
         saved = []
-    return saved, output, proc.returncode
+    return saved, output, code

@@ -6,22 +6,20 @@ game is reported and skipped; pgn-extract and the engine's own pgnload read the 
 for move equal to the input; every SVG curve is well-formed (xmllint) and renders to a PNG of
 the drawing's size (rsvg-convert). A line of input stops a long run cleanly.
 """
-import argparse
 import os
+import queue
 import re
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
-
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
+checks = harness.Checks()
+check = checks.check
 
 
 # Game 1: 3... Nf6 allows Qxf7#, and 4. Qe2 misses it: two blunders. It also carries a
@@ -62,28 +60,13 @@ GAMES = """[Event "Club game"]
 
 def run(binary, lines, cwd, wait_for=None, timeout=120, pty_run=False):
     """Sends lines; with wait_for, keeps the input open until a line matching it appears."""
-    proc = subprocess.Popen([binary, "-x"], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
-    out = b""
-    os.set_blocking(proc.stdout.fileno(), False)
-    for line in lines:
-        proc.stdin.write((line + "\n").encode())
-        proc.stdin.flush()
-    deadline = time.time() + timeout
-    while wait_for and time.time() < deadline:
-        chunk = proc.stdout.read()
-        if chunk:
-            out += chunk
-            if re.search(wait_for, out.decode("utf-8", "replace")):
-                break
-        else:
-            time.sleep(0.05)
-    proc.stdin.write(b"quit\n")
-    proc.stdin.close()
-    os.set_blocking(proc.stdout.fileno(), True)
-    out += proc.stdout.read()
-    code = proc.wait(timeout=timeout)
-    return code, out.decode("utf-8", "replace")
+    with harness.Engine([binary, "-x"], cwd, pty=pty_run) as e:
+        for line in lines:
+            e.send(line)
+        if wait_for:
+            e.wait_for(wait_for, timeout)
+        code = e.finish(timeout=timeout, quit="quit")
+        return code, e.output(raw=True)
 
 
 def read(path, encoding="utf-8"):
@@ -220,18 +203,15 @@ def test_interrupted(binary, tmp):
             "1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 h6 7. Bh4 b6 8. cxd5 exd5 *\n\n")
     with open(os.path.join(tmp, "long.pgn"), "w") as f:
         f.write(game * 10)
-    proc = subprocess.Popen([binary, "-x"], cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
-    proc.stdin.write(b"annotate long.pgn part.pgn 0.05\n")
-    proc.stdin.flush()
-    first = proc.stdout.readline().decode()
-    proc.stdin.write(b"ping 7\n")
-    proc.stdin.flush()
-    proc.stdin.write(b"quit\n")
-    proc.stdin.close()
-    rest = proc.stdout.read().decode()
-    code = proc.wait(timeout=120)
-    out = first + rest
+    e = harness.Engine([binary, "-x"], tmp)
+    e.send("annotate long.pgn part.pgn 0.05")
+    try:
+        first = e.next_line(120) or ""
+    except queue.Empty:
+        first = ""
+    e.send("ping 7")
+    code = e.finish(timeout=120, quit="quit")
+    out = e.output(raw=True)
     check("interrupted exit", code == 0, out)
     check("first game done", first.startswith("Game 1 of 10: A - B *, 8 moves"), out)
     check("stopped", re.search(r"Annotation stopped by input: [12] of 10 games written", out), out)
@@ -255,16 +235,15 @@ def test_quit_stops_and_writes(binary, tmp):
             "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 7. Nb3 Be6 8. f3 Be7 *\n\n")
     with open(os.path.join(tmp, "long.pgn"), "w") as f:
         f.write(game * 10)
-    proc = subprocess.Popen([binary, "-x"], cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
-    proc.stdin.write(b"annotate long.pgn part.pgn 0.05\n")
-    proc.stdin.flush()
-    first = proc.stdout.readline().decode()
-    proc.stdin.write(b"quit\n")
-    proc.stdin.flush()
-    rest = proc.stdout.read().decode()
-    code = proc.wait(timeout=120)
-    out = first + rest
+    e = harness.Engine([binary, "-x"], tmp)
+    e.send("annotate long.pgn part.pgn 0.05")
+    try:
+        e.next_line(120)
+    except queue.Empty:
+        pass
+    e.send("quit")
+    code = e.finish(timeout=120)
+    out = e.output(raw=True)
     check("quit exit", code == 0, out)
     check("quit stops the run", re.search(r"Annotation stopped by input: [12] of 10 games written", out), out)
     check("quit writes", os.path.exists(os.path.join(tmp, "part.pgn")) and
@@ -273,26 +252,13 @@ def test_quit_stops_and_writes(binary, tmp):
 
 def test_console_status(binary, tmp):
     # In a console run one status line is rewritten in place; no per-game lines.
-    import pty
     with open(os.path.join(tmp, "in.pgn"), "w", encoding="latin-1") as f:
         f.write(GAMES.split("[Event ")[0] + "[Event " + GAMES.split("[Event ")[3])
-    master, slave = pty.openpty()
-    proc = subprocess.Popen([binary], cwd=tmp, stdin=subprocess.PIPE, stdout=slave, stderr=slave)
-    os.close(slave)
-    proc.stdin.write(b"annotate in.pgn con.pgn 0.02\n")
-    proc.stdin.flush()
-    out = b""
-    deadline = time.time() + 60
-    while time.time() < deadline and b"Annotated" not in out:
-        try:
-            out += os.read(master, 4096)
-        except OSError:
-            break
-    proc.stdin.write(b"quit\n")
-    proc.stdin.close()
-    proc.wait(timeout=60)
-    os.close(master)
-    text = out.decode("utf-8", "replace")
+    with harness.Engine([binary], tmp, pty=True) as e:
+        e.send("annotate in.pgn con.pgn 0.02")
+        e.wait_for(r"Annotated", 60)
+        e.finish(timeout=60, quit="quit")
+        text = e.output(raw=True)
     check("status line", re.search(r"\rGame 1 of 1, position 14 of 14, about 0 s left", text), repr(text[-600:]))
     check("status rewritten in place", text.count("\rGame 1 of 1, position ") == 14, repr(text[-600:]))
     check("no per-game line", "Game 1 of 1: " not in text, repr(text[-600:]))
@@ -318,10 +284,7 @@ def test_tablebase(binary, tmp):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", required=False)
-    args = ap.parse_args()
+    args = harness.arguments(__doc__)
     for test in [test_annotation, test_interrupted, test_quit_stops_and_writes, test_console_status,
                  test_tablebase]:
         tmp = tempfile.mkdtemp(prefix="qel-annotate-")
@@ -329,10 +292,7 @@ def main():
             test(args.binary, tmp)
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
-    for f in failures:
-        print("FAIL", f)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return checks.report("annotate")
 
 
 if __name__ == "__main__":

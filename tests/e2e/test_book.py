@@ -12,11 +12,8 @@
   the first replies are book moves ("BookMove!").
 - With no usable book the engine says so once and thinks.
 """
-import argparse
 import os
-import pty
 import re
-import select
 import shutil
 import struct
 import subprocess
@@ -24,64 +21,33 @@ import sys
 import tempfile
 import time
 
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 POLYGLOT = shutil.which("polyglot") or "/usr/games/polyglot"
 CASTLING = 0x200000
 PG_CASTLE = {262: 263, 258: 256, 3902: 3903, 3898: 3896}
 PG_PROMO = [0, 0, 1, 2, 3, 4]
 
 
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
-    return cond
+checks = harness.Checks()
+check = checks.check
 
 
 def run(binary, lines, cwd, timeout=600):
-    data = ("\n".join(lines) + "\nquit\n").encode()
-    proc = subprocess.run([binary, "-x"], input=data, cwd=cwd, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=timeout)
-    return proc.stdout.decode("utf-8", "replace").replace("\r", "\n")
+    return harness.run(binary, lines, cwd, args=["-x"], quit=True, timeout=timeout)[1].replace("\r", "\n")
 
 
 def run_console(binary, steps, cwd, timeout=120):
     """A console run on a terminal; each step is (line, regex to wait for or None)."""
-    master, slave = pty.openpty()
-    proc = subprocess.Popen([binary], cwd=cwd, stdin=subprocess.PIPE, stdout=slave,
-                            stderr=subprocess.STDOUT, env=dict(os.environ, LOGNAME="tester"))
-    os.close(slave)
-    out = bytearray()
     deadline = time.monotonic() + timeout
-
-    def pump(wait):
-        r, _, _ = select.select([master], [], [], wait)
-        if not r:
-            return True
-        try:
-            data = os.read(master, 65536)
-        except OSError:
-            data = b""
-        out.extend(data)
-        return bool(data)
-
-    def count(rx):
-        return len(re.findall(rx, out.decode("utf-8", "replace"), re.M))
-
-    for line, wait in steps + [("quit", None)]:
-        before = count(wait) if wait else 0
-        proc.stdin.write((line + "\n").encode())
-        proc.stdin.flush()
-        while wait and count(wait) <= before and time.monotonic() < deadline:
-            pump(0.05)
-    proc.stdin.close()
-    while time.monotonic() < deadline and (pump(0.05) or proc.poll() is None):
-        if proc.poll() is not None and not select.select([master], [], [], 0)[0]:
-            break
-    if proc.poll() is None:
-        proc.kill()
-    proc.wait()
-    os.close(master)
-    return out.decode("utf-8", "replace").replace("\r\n", "\n")
+    with harness.Engine([binary], cwd, pty=True, env=dict(os.environ, LOGNAME="tester")) as e:
+        for line, wait in steps + [("quit", None)]:
+            before = len(e.lines())
+            e.send(line)
+            if wait:
+                e.wait_for(wait, max(0.0, deadline - time.monotonic()), start=before)
+        e.finish(timeout=max(1.0, deadline - time.monotonic()))
+        return e.output()
 
 
 def stats(output):
@@ -269,12 +235,8 @@ def test_no_book(binary, tmp):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", required=True)
-    a = ap.parse_args()
-    binary = os.path.abspath(a.binary)
-    data = os.path.abspath(a.data)
+    a = harness.arguments(__doc__)
+    binary, data = a.binary, a.data
     if not os.path.exists(POLYGLOT):
         print("FAIL: the reference tool polyglot is not installed (scripts/setup.sh installs it)")
         sys.exit(1)
@@ -285,10 +247,7 @@ def main():
         test_no_book(binary, tmp)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    for f in failures:
-        print("FAIL", f)
-    print(f"{'ok' if not failures else 'FAILED'}: book tests, {len(failures)} failures")
-    sys.exit(1 if failures else 0)
+    sys.exit(checks.report("book tests"))
 
 
 if __name__ == "__main__":

@@ -11,28 +11,22 @@ Debian's pgn-extract reads the written files as an independent reader: every gam
 result token at odds with its Result tag, the ratings under the standard tag names
 (WhiteElo, BlackElo), and no line longer than 79 characters.
 """
-import argparse
 import glob
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
-
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
+checks = harness.Checks()
+check = checks.check
 
 
 def run(binary, lines, cwd, timeout=600):
-    data = ("\n".join(lines) + "\nquit\n").encode()
-    proc = subprocess.run([binary, "-x"], input=data, cwd=cwd, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=timeout)
-    return proc.returncode, proc.stdout.decode("utf-8", "replace")
+    return harness.run(binary, lines, cwd, args=["-x"], quit=True, timeout=timeout)
 
 
 def load_all(path, games, epd, save=None):
@@ -136,10 +130,7 @@ def count_games(path):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", required=True)
-    args = ap.parse_args()
+    args = harness.arguments(__doc__)
     files = sorted(glob.glob(os.path.join(args.data, "pgn", "*.pgn")))
     tool = pgn_extract()
     if tool is None:
@@ -190,10 +181,7 @@ def main():
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
-    for f in failures:
-        print("FAIL", f)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return checks.report("pgnload and pgnsave round trips")
 
 
 if __name__ == "__main__":

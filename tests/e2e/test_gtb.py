@@ -4,43 +4,21 @@ directory at the end of the default path, the relative directory "gtb" before
 it), and whole
 endings played on from the tablebases, which must end in mate after exactly the
 tablebase's number of plies."""
-import argparse
 import os
-import pty
-import select
-import subprocess
+import queue
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
 GTB = "/usr/share/gaviotatb"
 
 
 def console_start(binary, cwd, args=()):
     """Start-up output of a console run (stdout a terminal), then quit."""
-    master, slave = pty.openpty()
-    proc = subprocess.Popen([binary, *args], cwd=cwd, stdin=subprocess.PIPE, stdout=slave, stderr=slave)
-    os.close(slave)
-    proc.stdin.write(b"quit\n")
-    proc.stdin.flush()
-    out = b""
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        r, _, _ = select.select([master], [], [], 1)
-        if not r:
-            if proc.poll() is not None:
-                break
-            continue
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        out += chunk
-    proc.wait(timeout=30)
-    os.close(master)
-    return out.decode(errors="replace").replace("\r", "").split("\n")
+    return harness.console_start(binary, cwd, args).split("\n")
 
 
 def availability(lines):
@@ -50,21 +28,19 @@ def availability(lines):
 def play_out(binary, fen, cwd, egtpath=True):
     """Lets the engine play both sides from fen; returns the scores of the
     start position's tablebase list and the lines printed."""
-    proc = subprocess.Popen([binary, "xboard"], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True, bufsize=1)
-
-    def send(line):
-        proc.stdin.write(line + "\n")
-        proc.stdin.flush()
+    engine = harness.Engine([binary, "xboard"], cwd)
+    send = engine.send
 
     def read_until(pred, timeout=60):
         got = []
         deadline = time.time() + timeout
         while time.time() < deadline:
-            line = proc.stdout.readline()
-            if not line:
+            try:
+                line = engine.next_line(max(0.0, deadline - time.time()))
+            except queue.Empty:
                 break
-            line = line.rstrip("\n")
+            if line is None:
+                break
             got.append(line)
             if pred(line):
                 return got
@@ -89,17 +65,14 @@ def play_out(binary, fen, cwd, egtpath=True):
         for line in read_until(lambda l: l.startswith("pong ")):
             if line.startswith(("1-0", "0-1", "1/2-1/2")):
                 result = line
-    send("quit")
-    proc.wait(timeout=30)
+    engine.finish(timeout=30, quit="quit")
     return scores, moves, result
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default=None)
-    binary = os.path.abspath(ap.parse_args().binary)
-    errors = []
+    binary = harness.arguments(__doc__).binary
+    checks = harness.Checks()
+    errors = checks.failures
 
     complete = ["3-pc GTBs complete", "No 4-pc GTBs available", "No 5-pc GTBs available"]
     with tempfile.TemporaryDirectory() as tmp:
@@ -149,11 +122,7 @@ def main():
         except AssertionError as e:
             errors.append(f"{fen} on the default path: {e}")
 
-    for e in errors:
-        print("FAIL", e)
-    if not errors:
-        print("ok   test_gtb")
-    return 1 if errors else 0
+    return checks.report("test_gtb")
 
 
 if __name__ == "__main__":

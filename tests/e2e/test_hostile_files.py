@@ -5,7 +5,6 @@
 files and an endless tablebase path. Each run must keep the old files, say what
 went wrong and keep answering the protocol.
 """
-import argparse
 import os
 import resource
 import shutil
@@ -15,12 +14,12 @@ import sys
 import tempfile
 import time
 
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
 
-def check(name, cond, detail=""):
-    if not cond:
-        failures.append(f"{name}: {detail}")
+checks = harness.Checks()
+check = checks.check
 
 
 def run(binary, cwd, lines, args=(), fsize=None, timeout=60):
@@ -30,10 +29,7 @@ def run(binary, cwd, lines, args=(), fsize=None, timeout=60):
         if fsize is not None:
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
-    data = "".join(l + "\n" for l in lines).encode()
-    p = subprocess.run([binary, *args], input=data, cwd=cwd, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, timeout=timeout, preexec_fn=limit)
-    return p.returncode, p.stdout.decode("latin-1")
+    return harness.run(binary, lines, cwd, args=args, timeout=timeout, preexec_fn=limit, encoding="latin-1")
 
 
 def run_waiting(binary, cwd, first, wait_for, rest, timeout=120):
@@ -271,13 +267,10 @@ def test_damaged_tablebases(binary, tmp):
 
 def test_endless_tablebase_path(binary, tmp):
     """A path of 100,000 directories is cut to the first 64 with a message; ping answers at once."""
-    proc = subprocess.Popen([binary], cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
-    line = "egtpath gaviota " + ";".join(["/nonexistent/x"] * 100000) + "\n"
+    line = "egtpath gaviota " + ";".join(["/nonexistent/x"] * 100000)
     start = time.monotonic()
-    out, _ = proc.communicate(("xboard\n" + line + "ping 1\nquit\n").encode(), timeout=120)
+    _, out = run(binary, tmp, ["xboard", line, "ping 1", "quit"], timeout=120)
     elapsed = time.monotonic() - start
-    out = out.decode("latin-1")
     check("100,000-directory path: answers", "pong 1" in out, out[-300:])
     check("100,000-directory path: within a second", elapsed < 1.0, f"{elapsed:.2f} s")
     check("100,000-directory path: message",
@@ -289,12 +282,8 @@ def test_endless_tablebase_path(binary, tmp):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default="")
-    a = ap.parse_args()
-    binary = os.path.abspath(a.binary)
-    data = os.path.abspath(a.data or os.path.join(os.path.dirname(__file__), "..", "data"))
+    a = harness.arguments(__doc__)
+    binary, data = a.binary, a.data
     for test in (test_failed_rewrites, test_appending_writers, test_endless_inputs, test_book_convert_target,
                  test_damaged_tablebases,
                  test_endless_tablebase_path):
@@ -306,12 +295,7 @@ def main():
                 test(binary, tmp)
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
-    for f in failures:
-        print("FAIL " + f)
-    if failures:
-        return 1
-    print("hostile files: all checks passed")
-    return 0
+    return checks.report("hostile files")
 
 
 if __name__ == "__main__":

@@ -10,71 +10,31 @@ time, no side calls a move illegal, and the whole game replays in qelchess witho
 illegal move. A second, shorter game does the same in Fischer Random Chess, where
 polyglot turns on "UCI_Chess960" and castling goes through both notations.
 """
-import argparse
 import os
-import queue
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 import realclients  # noqa: E402
 from realclients import check, failures  # noqa: E402
 
 
-class Engine:
-    """A program spoken to over xboard protocol, its output read by a thread."""
+class Engine(harness.Engine):
+    """A program spoken to over xboard protocol, its output read as it comes."""
 
     def __init__(self, name, args, cwd):
-        self.name = name
-        self.proc = subprocess.Popen(args, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
-        self.lines = queue.Queue()
-        self.log = []
-        threading.Thread(target=self._read, daemon=True).start()
+        super().__init__(args, cwd, name=name)
 
-    def _read(self):
-        for raw in self.proc.stdout:
-            line = raw.decode("utf-8", "replace").rstrip("\r\n")
-            self.log.append(line)
-            self.lines.put(line)
-        self.lines.put(None)
-
-    def send(self, line):
-        try:
-            self.proc.stdin.write((line + "\n").encode())
-            self.proc.stdin.flush()
-        except (BrokenPipeError, OSError):
-            pass
-
-    def expect(self, pattern, timeout):
-        """The first line matching pattern, or None after timeout."""
-        rx = re.compile(pattern)
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            try:
-                line = self.lines.get(timeout=left)
-            except queue.Empty:
-                return None
-            if line is None:
-                return None
-            if rx.search(line):
-                return line
+    @property
+    def log(self):
+        return self.lines()
 
     def close(self):
-        self.send("quit")
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        self.finish(timeout=10, quit="quit")
 
 
 def handshake(engine, name):
@@ -167,17 +127,11 @@ def replay(binary, moves, workdir, variant=None, fen=None):
     lines.append("force")
     lines += moves
     lines.append("quit")
-    proc = subprocess.run([binary], input=("\n".join(lines) + "\n").encode(), cwd=workdir,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-    return proc.stdout.decode("utf-8", "replace")
+    return harness.run(binary, lines, workdir, timeout=60)[1]
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default=None)
-    args = ap.parse_args()
-    binary = os.path.abspath(args.binary)
+    binary = harness.arguments(__doc__).binary
     tools = realclients.find_tools(["polyglot"])
     work = tempfile.mkdtemp(prefix="qel-polyglot-")
     games = [

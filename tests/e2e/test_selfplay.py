@@ -7,16 +7,16 @@ its clock, passes the move to the other engine, and adds the increment or, at th
 of a period, the next period's time. It fails the run when an engine answers with
 anything but a legal move (the other engine rejects it), dies, or runs out of time.
 """
-import argparse
 import os
 import queue
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
 MOVE = re.compile(r"^move (\S+)$")
 RESULT = re.compile(r"^(1-0|0-1|1/2-1/2) \{")
@@ -37,56 +37,14 @@ GAMES = [
 REFEREE_SLACK = 0.02
 
 
-class Engine:
+class Engine(harness.Engine):
+    """One side of the game: the engine in xboard mode, its lines read as they come."""
+
     def __init__(self, binary, cwd, name):
-        self.name = name
-        self.proc = subprocess.Popen([binary, "-x"], cwd=cwd, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                     text=True, bufsize=1)
-        self.lines = queue.Queue()
-        self.transcript = []
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, text):
-        self.transcript.append("> " + text)
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
-
-    def next_line(self, timeout):
-        line = self.lines.get(timeout=timeout)
-        if line is not None:
-            self.transcript.append("< " + line)
-        return line
-
-    def drain(self):
-        """Lines already printed, without waiting."""
-        out = []
-        while True:
-            try:
-                line = self.lines.get_nowait()
-            except queue.Empty:
-                return out
-            if line is None:
-                out.append(None)
-                return out
-            self.transcript.append("< " + line)
-            out.append(line)
+        super().__init__([binary, "-x"], cwd, name=name)
 
     def quit(self):
-        try:
-            self.send("quit")
-        except (BrokenPipeError, OSError):
-            pass
-        try:
-            return self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            return None
+        return self.finish(timeout=10, quit="quit")
 
 
 def fail(message, engines):
@@ -199,16 +157,11 @@ def play(binary, number, game):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default=None)
-    ap.add_argument("--games", type=int, default=len(GAMES))
-    args = ap.parse_args()
-    ok = True
+    args = harness.arguments(__doc__, lambda ap: ap.add_argument("--games", type=int, default=len(GAMES)))
+    checks = harness.Checks()
     for i in range(args.games):
-        ok = play(os.path.abspath(args.binary), i + 1, GAMES[i % len(GAMES)]) and ok
-    print("ok" if ok else "FAILED")
-    return 0 if ok else 1
+        checks.check(f"game {i + 1}", play(args.binary, i + 1, GAMES[i % len(GAMES)]), "see above")
+    return checks.report(f"{args.games} self-play games")
 
 
 if __name__ == "__main__":

@@ -4,13 +4,15 @@
 Each scenario starts qelchess in a fresh directory with the log on and reads the log
 afterwards: the "PEEK: " lines show exactly what the engine was handed.
 """
-import argparse
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
 STAMP = r"[0-9]{10}\.[0-9]{6}: "
 
@@ -20,14 +22,14 @@ def run(binary, data, timeout=60):
     try:
         with open(os.path.join(tmp, "log.ini"), "w") as f:
             f.write("Log=true\nLogFile=run.log\n")
-        proc = subprocess.run([binary, "-x", "-c", "log.ini"], input=data, cwd=tmp,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+        code, out = harness.run(binary, cwd=tmp, args=["-x", "-c", "log.ini"], data=data, timeout=timeout,
+                                raw=True)
         try:
             with open(os.path.join(tmp, "run.log"), "rb") as f:
                 log = f.read().decode("utf-8", "replace")
         except OSError:
             log = ""
-        return proc.returncode, proc.stdout, log
+        return code, out, log
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -83,21 +85,15 @@ def test_end_of_input_without_line_end(binary):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default=None)
-    a = ap.parse_args()
-    binary = os.path.abspath(a.binary)
-    failed = 0
+    binary = harness.arguments(__doc__).binary
+    checks = harness.Checks()
     for name, fn in sorted(globals().items()):
         if name.startswith("test_") and callable(fn):
             try:
                 fn(binary)
-                print(f"ok   {name}")
             except (AssertionError, subprocess.TimeoutExpired) as e:
-                failed += 1
-                print(f"FAIL {name}: {e}")
-    sys.exit(1 if failed else 0)
+                checks.check(name, False, str(e))
+    sys.exit(checks.report("input lines"))
 
 
 if __name__ == "__main__":

@@ -2,12 +2,13 @@
 """Black-box round trip of the settings file: options set over xboard, written by "Save",
 read back with -c and written again must give the same settings, awkward values included.
 """
-import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
 AWKWARD = {
     "GaviotaTbPath": "/tb/one;/tb/two #three",
@@ -25,9 +26,8 @@ AWKWARD = {
 
 
 def run(binary, cwd, args, lines):
-    data = "".join(l + "\n" for l in lines).encode()
-    return subprocess.run([binary] + args, input=data, cwd=cwd, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=60)
+    """(exit code, output)."""
+    return harness.run(binary, lines, cwd, args=args)
 
 
 def entries(path):
@@ -46,23 +46,20 @@ def entries(path):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default=None)
-    a = ap.parse_args()
-    binary = os.path.abspath(a.binary)
+    binary = harness.arguments(__doc__).binary
     tmp = tempfile.mkdtemp(prefix="qel-settings-")
-    errors = []
+    checks = harness.Checks()
+    errors = checks.failures
     try:
         first = ["xboard"] + [f"option {k}={v}" for k, v in AWKWARD.items()]
         first += ["option SaveSettingsFile=first.ini", "option Save", "quit"]
-        p = run(binary, tmp, ["-x"], first)
-        if p.returncode != 0:
-            errors.append(f"first run exit code {p.returncode}: {p.stdout[-300:]!r}")
-        p = run(binary, tmp, ["-x", "-c", "first.ini"],
-                ["xboard", "option SaveSettingsFile=second.ini", "option Save", "quit"])
-        if p.returncode != 0:
-            errors.append(f"second run exit code {p.returncode}: {p.stdout[-300:]!r}")
+        code, out = run(binary, tmp, ["-x"], first)
+        if code != 0:
+            errors.append(f"first run exit code {code}: {out[-300:]!r}")
+        code, out = run(binary, tmp, ["-x", "-c", "first.ini"],
+                        ["xboard", "option SaveSettingsFile=second.ini", "option Save", "quit"])
+        if code != 0:
+            errors.append(f"second run exit code {code}: {out[-300:]!r}")
         one, two = entries(os.path.join(tmp, "first.ini")), entries(os.path.join(tmp, "second.ini"))
         if len(one) != 60:
             errors.append(f"{len(one)} entries saved, expected every stored option (60)")
@@ -81,11 +78,7 @@ def main():
             errors.append(f"GaviotaTbPath written as {one.get('GaviotaTbPath')!r}")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    for e in errors:
-        print("FAIL " + e)
-    if not errors:
-        print("ok   settings round trip")
-    sys.exit(1 if errors else 0)
+    sys.exit(checks.report("settings round trip"))
 
 
 if __name__ == "__main__":

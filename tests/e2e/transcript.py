@@ -27,15 +27,15 @@ against the whole output once the program has ended; @wait only steers the timin
 """
 import argparse
 import os
-import pty
 import re
-import select
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
 
 class Transcript:
@@ -87,78 +87,28 @@ def run(binary, t):
             with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
                 f.write(t.expand(body, tmp))
         args = [binary] + [t.expand(a, tmp) for a in t.args]
-        env = dict(os.environ, LOGNAME="tester")
-        if t.pty:
-            master, slave = pty.openpty()
-            proc = subprocess.Popen(args, cwd=tmp, stdin=subprocess.PIPE, stdout=slave,
-                                    stderr=subprocess.STDOUT, env=env)
-            os.close(slave)
-            out_fd = master
-        else:
-            proc = subprocess.Popen(args, cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, env=env)
-            out_fd = proc.stdout.fileno()
-        output = bytearray()
+        engine = harness.Engine(args, tmp, pty=t.pty, env=dict(os.environ, LOGNAME="tester"))
         deadline = time.monotonic() + t.timeout
-
-        def pump(wait):
-            r, _, _ = select.select([out_fd], [], [], wait)
-            if not r:
-                return True
-            try:
-                data = os.read(out_fd, 65536)
-            except OSError:
-                data = b""
-            output.extend(data)
-            return bool(data)
-
-        def text():
-            return output.decode("utf-8", "replace").replace("\r\n", "\n").replace("\r", "\n")
-
         waited = 0
         for kind, rest in t.steps:
             if kind == ">":
-                try:
-                    proc.stdin.write((t.expand(rest, tmp) + "\n").encode())
-                    proc.stdin.flush()
-                except BrokenPipeError:
+                if not engine.send(t.expand(rest, tmp)):
                     break
             elif kind == "@sleep":
-                end = time.monotonic() + float(rest)
-                while time.monotonic() < end:
-                    pump(max(0.0, end - time.monotonic()))
+                engine.sleep(float(rest))
             elif kind == "@wait":
-                rx = re.compile(rest)
                 # Only whole lines after the previous wait's match count: a line still being
                 # written, or one an earlier wait already saw, could end the wait too early.
-                while True:
-                    lines = text().split("\n")[:-1]
-                    hit = next((j for j in range(waited, len(lines)) if rx.search(lines[j])), None)
-                    if hit is not None:
-                        waited = hit + 1
-                        break
-                    if time.monotonic() > deadline or not pump(0.05) and proc.poll() is not None:
-                        break
+                hit = engine.wait_for(rest, max(0.0, deadline - time.monotonic()), start=waited)
+                if hit is not None:
+                    waited = hit + 1
             elif kind == "@eof":
-                proc.stdin.close()
-        if not proc.stdin.closed:
-            try:
-                proc.stdin.close()
-            except BrokenPipeError:
-                pass
-        while time.monotonic() < deadline:
-            if not pump(0.05) and proc.poll() is not None:
-                break
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-            return [f"timed out after {t.timeout}s"], text()
-        while pump(0.0) and select.select([out_fd], [], [], 0)[0]:
-            pass
-        if t.pty:
-            os.close(master)
-        out = text()
-        return check(t, out, proc.returncode, tmp), out
+                engine.close_input()
+        code = engine.finish(timeout=max(0.0, deadline - time.monotonic()))
+        out = engine.output()
+        if code is None:
+            return [f"timed out after {t.timeout}s"], out
+        return check(t, out, code, tmp), out
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
