@@ -5,41 +5,34 @@ both dialects, and xboard's exclude/include of root moves during analysis.
 Each scenario talks to one engine over a pipe and waits for the lines it needs, so that no
 command reaches a search that would drop it.
 """
-import argparse
 import os
 import queue
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 
-class Engine:
+
+class Engine(harness.Engine):
+    """One engine on pipes in a scratch directory of its own."""
+
     def __init__(self, binary, args=()):
         self.tmp = tempfile.mkdtemp(prefix="qel-lines-")
-        self.p = subprocess.Popen([binary, *args], cwd=self.tmp, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.q = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.p.stdout:
-            self.q.put(line.rstrip("\n"))
-        self.q.put(None)
+        super().__init__([binary, *args], self.tmp)
 
     def send(self, *lines):
         for line in lines:
-            self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
+            super().send(line)
 
     def until(self, regex, timeout=60):
         """The lines up to and including the first one matching regex."""
         got, end = [], time.time() + timeout
         while True:
-            line = self.q.get(timeout=max(0.1, end - time.time()))
+            line = self.next_line(max(0.1, end - time.time()))
             if line is None:
                 raise AssertionError(f"engine ended before {regex!r}; last lines {got[-5:]}")
             got.append(line)
@@ -48,12 +41,8 @@ class Engine:
 
     def close(self):
         try:
-            self.send("quit")
-            self.p.stdin.close()
-            self.p.wait(timeout=20)
+            self.finish(timeout=20, quit="quit")
         finally:
-            if self.p.poll() is None:
-                self.p.kill()
             shutil.rmtree(self.tmp, ignore_errors=True)
 
 
@@ -221,21 +210,15 @@ def test_xboard_exclude_and_include_steer_the_analysis(binary):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default=None)
-    a = ap.parse_args()
-    binary = os.path.abspath(a.binary)
-    failed = 0
+    binary = harness.arguments(__doc__).binary
+    checks = harness.Checks()
     for name, fn in sorted(globals().items()):
         if name.startswith("test_") and callable(fn):
             try:
                 fn(binary)
-                print(f"ok   {name}")
             except (AssertionError, queue.Empty) as err:
-                failed += 1
-                print(f"FAIL {name}: {err!r}")
-    sys.exit(1 if failed else 0)
+                checks.check(name, False, repr(err))
+    sys.exit(checks.report("analysis lines"))
 
 
 if __name__ == "__main__":

@@ -2,20 +2,17 @@
 """Short form of the clock stress (bench/clock_stress.py): 30 moves under each fast control
 (UCI 1 s + 0 and 0.3 s + 0.1 s, xboard level 0 0:02 0) with four busy processes sharing the
 engine's core; no move may use more than its clock."""
-import argparse
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
 import clock_stress  # noqa: E402
+import harness  # noqa: E402
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default="")
-    a = ap.parse_args()
-    return clock_stress.main(["--binary", a.binary, "--short"])
+    return clock_stress.main(["--binary", harness.arguments(__doc__).binary, "--short"])
 
 
 if __name__ == "__main__":

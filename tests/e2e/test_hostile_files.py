@@ -6,6 +6,7 @@ files and an endless tablebase path. Each run must keep the old files, say what
 went wrong and keep answering the protocol.
 """
 import os
+import re
 import resource
 import shutil
 import signal
@@ -36,25 +37,14 @@ def run_waiting(binary, cwd, first, wait_for, rest, timeout=120):
     """Sends the lines of first, waits until a line containing wait_for is printed (a
     command that ends at any new input, such as solve, must not see the next line too
     early), then sends rest and returns the whole output."""
-    proc = subprocess.Popen([binary], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
-    out = b""
-    try:
-        proc.stdin.write("".join(l + "\n" for l in first).encode())
-        proc.stdin.flush()
-        deadline = time.monotonic() + timeout
-        while wait_for.encode() not in out and time.monotonic() < deadline:
-            line = proc.stdout.readline()
-            if not line:
-                break
-            out += line
-        rest_out, _ = proc.communicate("".join(l + "\n" for l in rest).encode(), timeout=timeout)
-        out += rest_out
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    return proc.returncode, out.decode("latin-1")
+    with harness.Engine([binary], cwd) as e:
+        for line in first:
+            e.send(line)
+        e.wait_for(re.escape(wait_for), timeout)
+        for line in rest:
+            e.send(line)
+        code = e.finish(timeout=timeout)
+        return code, e.output()
 
 
 def leftovers(cwd, name):
