@@ -11,16 +11,15 @@
 --sanitizer runs fewer and slower games, for a ThreadSanitizer or AddressSanitizer
 build: a report ends the engine with a non-zero exit code, which fails the run.
 """
-import argparse
 import os
 import queue
 import re
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 import test_selfplay  # noqa: E402
 
 MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9"
@@ -38,39 +37,27 @@ SANITIZER_GAMES = [
 ]
 
 
-class Session:
+class Session(harness.Engine):
+    """One engine on pipes whose lines are read in order."""
+
     def __init__(self, binary, args):
-        self.proc = subprocess.Popen([binary] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        self.transcript = []
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, text):
-        self.transcript.append("> " + text)
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
+        super().__init__([binary] + args)
 
     def wait_for(self, pattern, seconds):
-        """The first line matching pattern within seconds, or None."""
+        """The match of the next line matching pattern within seconds, or None (lines before
+        it are read and passed over)."""
         deadline = time.monotonic() + seconds
         while True:
             left = deadline - time.monotonic()
             if left <= 0:
                 return None
             try:
-                line = self.lines.get(timeout=left)
+                line = self.next_line(left)
             except queue.Empty:
                 return None
             if line is None:
                 self.transcript.append("< (end of output)")
                 return None
-            self.transcript.append("< " + line)
             m = re.search(pattern, line)
             if m:
                 return m
@@ -87,9 +74,9 @@ class Session:
             return None
 
 
-class Checks:
+class Checks(harness.Checks):
     def __init__(self, slow):
-        self.failures = []
+        super().__init__()
         # A sanitizer build is several times slower: every deadline grows.
         self.scale = 10 if slow else 1
 
@@ -216,12 +203,8 @@ def xboard_session(binary, checks):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary", required=True)
-    ap.add_argument("--data", default=None)
-    ap.add_argument("--sanitizer", action="store_true")
-    args = ap.parse_args()
-    binary = os.path.abspath(args.binary)
+    args = harness.arguments(__doc__, lambda ap: ap.add_argument("--sanitizer", action="store_true"))
+    binary = args.binary
     if args.sanitizer:
         # A report ends the engine with a non-zero code.
         os.environ.setdefault("TSAN_OPTIONS", "halt_on_error=1 exitcode=66")
@@ -229,11 +212,9 @@ def main():
     checks = Checks(args.sanitizer)
     uci_session(binary, checks)
     xboard_session(binary, checks)
-    ok = not checks.failures
     for i, game in enumerate(SANITIZER_GAMES if args.sanitizer else GAMES):
-        ok = test_selfplay.play(binary, i + 1, game) and ok
-    print("ok" if ok else "FAILED")
-    return 0 if ok else 1
+        checks.check(f"game {i + 1}", test_selfplay.play(binary, i + 1, game), "see above")
+    return checks.report("threads")
 
 
 if __name__ == "__main__":
