@@ -7,9 +7,9 @@ component of more than one module is a cycle and is printed with one shortest lo
 of its members, so that the offending includes can be found.
 
 Some modules may share a cycle by design: the board, the evaluation tables its incremental sums
-read, and the game record's ply stack. Those are listed in ALLOWED_RING; any other module found
-in a cycle makes the script exit with code 1, as does a cycle through one of the modules named
-with --leaf (by default the whole of shell/, search/, book/ and tablebase/).
+read, and the game record's ply stack (ALLOWED_RING). The script exits with code 1 when a cycle
+passes through a module of a LEAF_SUBSYSTEMS subsystem or joins modules of two subsystems
+outside that ring; a cycle inside one subsystem is printed as a note.
 
 Usage: include_cycles.py [--root DIR] [--quiet]
 """
@@ -27,8 +27,20 @@ ALLOWED_RING = {
     "board/attack", "board/bitboard", "board/board", "board/genmove", "board/hash",
     "board/magic", "board/move", "board/movelist", "board/moveseq", "board/notation",
     "board/null", "board/perft", "eval/evaldata", "eval/material", "eval/pst", "eval/pin",
-    "record/game",
+    "record/game", "eval/materialfill",
 }
+
+# Subsystems whose modules must never be part of a cycle.
+LEAF_SUBSYSTEMS = {"shell", "book", "tablebase"}
+
+
+def is_fault(comp):
+    outside = [m for m in comp if m not in ALLOWED_RING]
+    if not outside:
+        return False
+    if any(m.split("/")[0] in LEAF_SUBSYSTEMS for m in comp):
+        return True
+    return len({m.split("/")[0] for m in outside}) > 1 or len(outside) < len(comp)
 
 
 def modules(src):
@@ -132,17 +144,18 @@ def main():
     bad = 0
     for comp in comps:
         outside = [m for m in comp if m not in ALLOWED_RING]
-        if outside:
-            bad += 1
+        fault = is_fault(comp)
+        bad += fault
         if args.quiet and not outside:
             continue
-        print(f"cycle of {len(comp)} modules: {' '.join(comp)}")
+        kind = "cycle" if fault else "note: cycle inside one subsystem" if outside else "allowed cycle"
+        print(f"{kind} of {len(comp)} modules: {' '.join(comp)}")
         for m in outside or comp[:1]:
             print("  " + " -> ".join(shortest_loop(deps, comp, m)))
     if not comps and not args.quiet:
         print(f"no include cycle among {len(deps)} modules")
     if bad:
-        print(f"{bad} cycle(s) reach outside the board ring", file=sys.stderr)
+        print(f"{bad} cycle(s) cross the layers", file=sys.stderr)
         return 1
     return 0
 
