@@ -22,8 +22,8 @@
 #include "shell/option.h"
 #include "shell/protocol.h"
 
-#if __has_include("frontend/uci.h")
-#include "frontend/uci.h"
+#if __has_include("frontend/ucirecord.h")
+#include "frontend/ucirecord.h"
 #define QEL_HAVE_UCI 1
 #endif
 #if __has_include("tablebase/gtb.h")

@@ -431,7 +431,7 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
     memset(multipv.work, 0, sizeof multipv.work);
   }
 
-  SmpStart(&root, searchparams, &movelist, searchdata.RootScore);
+  SmpStart(&root, searchparams, &movelist, searchdata.RootScore, IterateHelper);
   RunIterations(board, &root, searchparams, &searchdata, searchstats, &movelist, &multipv);
   SmpStop(searchstats);
   if (limited && multipv.count > 1) PickWeakerLine(searchstats, &multipv);

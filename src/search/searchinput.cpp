@@ -7,7 +7,7 @@
 #include "search/searchdata.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
-#include "search/smp.h"
+#include "search/helperlink.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/protocol.h"

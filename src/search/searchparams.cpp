@@ -9,7 +9,7 @@
 #include "eval/score.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
-#include "search/smp.h"
+#include "search/helperlink.h"
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/option.h"
@@ -25,6 +25,14 @@ float Elapsed(const searchdata_t *searchdata) { return static_cast<float>(TimerE
 
 // A root pass that failed low or high is being searched again.
 bool ReSearching(const searchdata_t *searchdata) { return searchdata->RootState == 1 || searchdata->RootState == 2; }
+
+// A helper's look at its stop flag in place of the clock (a helper has none):
+// it publishes its node count and abandons its search once told to stop.
+void HelperPoll(searchdata_t *searchdata, searchstats_t *searchstats) {
+  helperlink_t *link = searchdata->helper;
+  link->nodes.store(searchstats->NodeCnt + searchstats->QuiesCnt, std::memory_order_relaxed);
+  if (link->stop.load(std::memory_order_relaxed)) SearchAbandon(searchdata);
+}
 
 }  // namespace
 
@@ -175,7 +183,7 @@ void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats) {
   searchparams_t *searchparams = searchdata->clock_params;
   if (searchparams != nullptr && !searchparams->infinite) SearchCheckTime(searchparams, searchdata, searchstats);
   // A helper thread has no clock: it looks whether the main thread has stopped.
-  if (searchdata->helper != nullptr) SmpHelperPoll(searchdata, searchstats);
+  if (searchdata->helper != nullptr) HelperPoll(searchdata, searchstats);
 }
 
 void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {

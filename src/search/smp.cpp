@@ -10,7 +10,6 @@
 #include "eval/etable.h"
 #include "eval/ptable.h"
 #include "search/history.h"
-#include "search/iterate.h"
 #include "search/searchdata.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
@@ -30,7 +29,8 @@ constexpr size_t HELPER_STACK_BYTES = 32u << 20;
 struct helper_t {
   pthread_t thread;
   int index;                  // 1, 2, ...: the main thread is 0
-  helperlink_t link;
+  helperlink_t *link;         // its slot in HelperLinks
+  helper_search_t search;     // what it runs (set with each start)
   bool quit;                  // end the thread (guarded by the pool's lock)
   bool running;               // a search was started and has not finished (guarded)
   uint64_t generation_seen;   // the last search started (guarded)
@@ -65,7 +65,7 @@ void RunSearch(helper_t *h) {
   h->data.ttable = &h->tt;
   h->data.etable = &h->et;
   h->data.ptable = &h->pt;
-  h->data.helper = &h->link;
+  h->data.helper = h->link;
   h->data.RootBoard = &h->root;
   SearchStatsInit(&h->stats);
   TimerStart(&h->data.timer);
@@ -75,7 +75,7 @@ void RunSearch(helper_t *h) {
   // Odd helpers run one iteration ahead of the main thread and the even
   // ones, so that the threads do not all fill the table with the same depth.
   h->data.RootDepth = h->index & 1;
-  IterateHelper(&h->board, &h->root, &h->params, &h->data, &h->stats, &h->movelist);
+  h->search(&h->board, &h->root, &h->params, &h->data, &h->stats, &h->movelist);
 }
 
 void *HelperMain(void *arg) {
@@ -87,7 +87,7 @@ void *HelperMain(void *arg) {
     h->generation_seen = Pool.generation;
     guard.unlock();
     // A search stopped before this thread woke up is not started at all.
-    if (!h->link.stop.load(std::memory_order_relaxed)) RunSearch(h);
+    if (!h->link->stop.load(std::memory_order_relaxed)) RunSearch(h);
     guard.lock();
     h->running = false;
     Pool.done.notify_all();
@@ -99,7 +99,7 @@ void pool_t::Shrink(size_t count) {
   {
     std::lock_guard<std::mutex> guard(lock);
     for (size_t i = count; i < helpers.size(); i++) {
-      helpers[i]->link.stop.store(1, std::memory_order_relaxed);
+      helpers[i]->link->stop.store(1, std::memory_order_relaxed);
       helpers[i]->quit = true;
     }
   }
@@ -117,6 +117,9 @@ bool Grow(size_t count) {
     helper_t *h = new (std::nothrow) helper_t();
     if (h == nullptr) return false;
     h->index = static_cast<int>(Pool.helpers.size()) + 1;
+    h->link = &HelperLinks[h->index - 1];
+    h->link->stop.store(0, std::memory_order_relaxed);
+    h->link->nodes.store(0, std::memory_order_relaxed);
     {
       std::lock_guard<std::mutex> guard(Pool.lock);
       h->generation_seen = Pool.generation;
@@ -155,7 +158,7 @@ void SmpSetThreads(int threads) {
 int SmpHelpers() { return static_cast<int>(Pool.helpers.size()); }
 
 void SmpStart(const board_t *root, const searchparams_t *searchparams, const movelist_t *movelist,
-              int root_score) {
+              int root_score, helper_search_t search) {
   if (Pool.helpers.empty()) return;
   {
     std::lock_guard<std::mutex> guard(Pool.lock);
@@ -176,8 +179,9 @@ void SmpStart(const board_t *root, const searchparams_t *searchparams, const mov
       h->et = ETable;
       h->et.GoodEvalHashCnt = h->et.TotalEvalHashCnt = 0;
       h->root_score = root_score;
-      h->link.stop.store(0, std::memory_order_relaxed);
-      h->link.nodes.store(0, std::memory_order_relaxed);
+      h->search = search;
+      h->link->stop.store(0, std::memory_order_relaxed);
+      h->link->nodes.store(0, std::memory_order_relaxed);
       h->running = true;
     }
     Pool.generation++;
@@ -188,7 +192,7 @@ void SmpStart(const board_t *root, const searchparams_t *searchparams, const mov
 
 void SmpStop(searchstats_t *searchstats) {
   if (!Pool.running) return;
-  for (helper_t *h : Pool.helpers) h->link.stop.store(1, std::memory_order_relaxed);
+  for (helper_t *h : Pool.helpers) h->link->stop.store(1, std::memory_order_relaxed);
   std::unique_lock<std::mutex> guard(Pool.lock);
   for (helper_t *h : Pool.helpers) {
     Pool.done.wait(guard, [h] { return !h->running; });
@@ -203,21 +207,11 @@ void SmpStop(searchstats_t *searchstats) {
     PTable.TotalPawnHashCnt += h->pt.TotalPawnHashCnt;
     PTable.GoodPawnHashCnt += h->pt.GoodPawnHashCnt;
     // Counted into searchstats now.
-    h->link.nodes.store(0, std::memory_order_relaxed);
+    h->link->nodes.store(0, std::memory_order_relaxed);
   }
   Pool.running = false;
 }
 
 bool SmpRunning() { return Pool.running; }
 
-uint64_t SmpHelperNodes() {
-  uint64_t sum = 0;
-  for (const helper_t *h : Pool.helpers) sum += h->link.nodes.load(std::memory_order_relaxed);
-  return sum;
-}
 
-void SmpHelperPoll(searchdata_t *searchdata, searchstats_t *searchstats) {
-  helperlink_t *link = searchdata->helper;
-  link->nodes.store(searchstats->NodeCnt + searchstats->QuiesCnt, std::memory_order_relaxed);
-  if (link->stop.load(std::memory_order_relaxed)) SearchAbandon(searchdata);
-}

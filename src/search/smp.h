@@ -8,24 +8,19 @@
 // played.
 //
 // No helper exists until a search starts with "Threads" above 1.
-#include <atomic>
-#include <cstdint>
-
 #include "board/board.h"
 #include "board/movelist.h"
+#include "search/helperlink.h"
 
 struct searchdata_t;
 struct searchparams_t;
 struct searchstats_t;
 
-// What the main thread and one helper share during a search.
-struct helperlink_t {
-  std::atomic<int> stop;         // set by the main thread: abandon the search
-  std::atomic<uint64_t> nodes;   // the helper's node count, published now and then
-};
-
-// Most search threads, the main one included.
-inline constexpr int MAX_SEARCH_THREADS = 128;
+// A helper's search of the root (board, a copy of root) with its own record,
+// until it is told to stop. The root driver passes its own, so that the pool
+// needs nothing above it.
+using helper_search_t = void (*)(board_t *board, const board_t *root, searchparams_t *searchparams,
+                                 searchdata_t *searchdata, searchstats_t *searchstats, movelist_t *movelist);
 
 // Makes sure that threads - 1 helpers exist (threads clamped to
 // 1 ... MAX_SEARCH_THREADS), creating or ending helper threads as needed.
@@ -37,19 +32,14 @@ int SmpHelpers();
 // Starts every helper on the root the main thread is about to search:
 // root (the position), searchparams (the main search's limits, of which the
 // helpers keep none: they search until told to stop), the root move list in
-// its first order and the score the root evaluation gave. The helpers take
-// the transposition table's current generation.
+// its first order and the score the root evaluation gave; search is what
+// each helper runs. The helpers take the transposition table's current
+// generation.
 void SmpStart(const board_t *root, const searchparams_t *searchparams, const movelist_t *movelist,
-              int root_score);
+              int root_score, helper_search_t search);
 // Tells every helper to stop, waits until all have, and adds their
 // statistics to searchstats and the tables' counters. Does nothing without
 // running helpers.
 void SmpStop(searchstats_t *searchstats);
 // Whether helpers are searching now.
 bool SmpRunning();
-// The nodes the running helpers have published so far (0 between searches).
-uint64_t SmpHelperNodes();
-
-// A helper's look at its stop flag, at each look at the clock (a helper has
-// none): it publishes its node count and abandons its search once told to stop.
-void SmpHelperPoll(searchdata_t *searchdata, searchstats_t *searchstats);
