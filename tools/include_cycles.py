@@ -8,8 +8,9 @@ of its members, so that the offending includes can be found.
 
 Some modules may share a cycle by design: the board, the evaluation tables its incremental sums
 read, and the game record's ply stack (ALLOWED_RING). The script exits with code 1 when a cycle
-passes through a module of a LEAF_SUBSYSTEMS subsystem or joins modules of two subsystems
-outside that ring; a cycle inside one subsystem is printed as a note.
+passes through a module of an ACYCLIC_SUBSYSTEMS subsystem (the shell, the search, the books and
+the tablebase interface) or joins modules of two subsystems outside that ring; a cycle inside one
+other subsystem is printed as a note.
 
 Usage: include_cycles.py [--root DIR] [--quiet]
 """
@@ -31,14 +32,14 @@ ALLOWED_RING = {
 }
 
 # Subsystems whose modules must never be part of a cycle.
-LEAF_SUBSYSTEMS = {"shell", "book", "tablebase"}
+ACYCLIC_SUBSYSTEMS = {"shell", "search", "book", "tablebase"}
 
 
 def is_fault(comp):
     outside = [m for m in comp if m not in ALLOWED_RING]
     if not outside:
         return False
-    if any(m.split("/")[0] in LEAF_SUBSYSTEMS for m in comp):
+    if any(m.split("/")[0] in ACYCLIC_SUBSYSTEMS for m in comp):
         return True
     return len({m.split("/")[0] for m in outside}) > 1 or len(outside) < len(comp)
 
