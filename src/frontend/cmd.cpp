@@ -113,8 +113,7 @@ void ClocksFollowTheEngine() {
 // A set-up resets the result, so that a finished game can go on from the new position.
 void ClearResult() {
   game_recorded = false;
-  Protocol.game.result = GAME_UNFINISHED;
-  my_string_clear(&Protocol.game.result_str);
+  GameSetResult(&Protocol.game, GAME_UNFINISHED, nullptr);
 }
 
 // Validates a FEN for play: syntax first, then whether the position can arise in a game.
@@ -757,10 +756,12 @@ void cmd_remove(void) {
     return;
   }
   ClearResult();
-  game->RealGameCnt -= 2;
-  int side = game->RealGameCnt % 2;
-  Protocol.TimeLimit[side] += game->boards[game->RealGameCnt - game->InitialGameCnt].et;
-  Protocol.TimeLimit[side ^ 1] += game->boards[game->RealGameCnt - game->InitialGameCnt + 1].et;
+  float last_et = 0.0f, before_et = 0.0f;
+  GameTakeBack(game, &last_et);
+  GameTakeBack(game, &before_et);
+  const int side = game->RealGameCnt % 2;
+  Protocol.TimeLimit[side] += before_et;
+  Protocol.TimeLimit[side ^ 1] += last_et;
   ProtocolPeriodAfterTakeBack(&Protocol);
   ShowCurrentBoard();
 }
@@ -770,13 +771,14 @@ void cmd_result(void) {
   // The end the engine saw itself was recorded then; the GUI's word on it
   // changes neither file.
   if (game_recorded) return;
-  my_string_set(&Protocol.game.result_str, token[1]);
+  game_result_t result = Protocol.game.result;
   if (strstr(token[1], "1-0"))
-    Protocol.game.result = GAME_WHITE_WINS;
+    result = GAME_WHITE_WINS;
   else if (strstr(token[1], "0-1"))
-    Protocol.game.result = GAME_BLACK_WINS;
+    result = GAME_BLACK_WINS;
   else if (strstr(token[1], "1/2-1/2"))
-    Protocol.game.result = GAME_DRAW;
+    result = GAME_DRAW;
+  GameSetResult(&Protocol.game, result, token[1]);
   RecordGameEnd(token[1]);
 }
 
@@ -846,8 +848,9 @@ void cmd_undo(void) {
     return;
   }
   ClearResult();
-  game->RealGameCnt -= 1;
-  Protocol.TimeLimit[game->RealGameCnt % 2] += game->boards[game->RealGameCnt - game->InitialGameCnt].et;
+  float et = 0.0f;
+  GameTakeBack(game, &et);
+  Protocol.TimeLimit[game->RealGameCnt % 2] += et;
   Protocol.computer = (game->RealGameCnt % 2 == 0) ? 1 : 0;
   ProtocolPeriodAfterTakeBack(&Protocol);
   ShowCurrentBoard();

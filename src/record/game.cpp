@@ -284,6 +284,21 @@ int GameAddMove(game_t *game, int move, float et) {
   return 1;
 }
 
+bool GameTakeBack(game_t *game, float *et) {
+  if (GameLength(game) < 1) return false;
+  game->RealGameCnt--;
+  *et = game->boards[GameLength(game)].et;
+  return true;
+}
+
+void GameSetResult(game_t *game, game_result_t result, const char *text) {
+  game->result = result;
+  if (text != nullptr && text[0] != '\0')
+    my_string_set(&game->result_str, text);
+  else
+    my_string_clear(&game->result_str);
+}
+
 const char *GameResultToken(int result) {
   switch (result) {
     case GAME_WHITE_WINS: return "1-0";

@@ -71,6 +71,13 @@ inline int GameLength(const game_t *game) { return game->RealGameCnt - game->Ini
 // thinking time) as well as the engine's: 1, or 0 when the record is full
 // (nothing is written then).
 int GameAddMove(game_t *game, int move, float et = 0.0f);
+// Takes back the record's last move and stores the thinking time it had cost
+// in *et, so that the mover's clock can get it back: true, or false when no
+// move was played since the set-up (nothing changes then).
+bool GameTakeBack(game_t *game, float *et);
+// Sets the result and its text (the PGN comment written before the result;
+// null or "" for none).
+void GameSetResult(game_t *game, game_result_t result, const char *text);
 
 // The PGN token of a result ("1-0", "0-1", "1/2-1/2", "*"); null for a value
 // that is no result.

@@ -117,6 +117,38 @@ TEST_F(GameTest, OptionalTagsInOrder) {
                         "\n1/2-1/2\n\n");
 }
 
+TEST_F(GameTest, TakeBackReturnsEachMovesTimeAndStopsAtTheSetUp) {
+  board_t board;
+  BoardFromGame(&board, game_.get(), -2);
+  const float times[] = {1.5f, 0.25f};
+  const char *moves[] = {"e4", "e5"};
+  for (int i = 0; i < 2; i++) {
+    int move = 0;
+    ASSERT_NE(MoveFromString(&board, &move, moves[i]), 0);
+    ASSERT_EQ(GameAddMove(game_.get(), move, times[i]), 1);
+    MoveMake(&board, move);
+  }
+  float et = -1.0f;
+  ASSERT_TRUE(GameTakeBack(game_.get(), &et));
+  EXPECT_FLOAT_EQ(et, 0.25f);
+  EXPECT_EQ(MoveText(), "1. e4 *\n\n");
+  ASSERT_TRUE(GameTakeBack(game_.get(), &et));
+  EXPECT_FLOAT_EQ(et, 1.5f);
+  et = -1.0f;
+  EXPECT_FALSE(GameTakeBack(game_.get(), &et));
+  EXPECT_FLOAT_EQ(et, -1.0f);
+  EXPECT_EQ(GameLength(game_.get()), 0);
+}
+
+TEST_F(GameTest, SetResultStoresOrClearsItsText) {
+  Play({"e4"});
+  GameSetResult(game_.get(), GAME_WHITE_WINS, "1-0 {Black resigns}");
+  EXPECT_EQ(MoveText(), "1. e4 {Black resigns} 1-0\n\n");
+  GameSetResult(game_.get(), GAME_UNFINISHED, nullptr);
+  EXPECT_EQ(game_->result_str, nullptr);
+  EXPECT_EQ(MoveText(), "1. e4 *\n\n");
+}
+
 TEST_F(GameTest, ResultCodeOutsideTheKnownOnesWritesNoResult) {
   Play({"d4"});
   for (int code : {0, 5}) {
