@@ -20,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from test_selfplay import Engine  # noqa: E402
+from harness import Engine  # noqa: E402
 
 POSITIONS = [
     "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9",
@@ -138,14 +138,7 @@ WIN_SCORE = 700
 
 def start_engine(binary, cpus, name):
     """An xboard engine as the self-play referee drives it, pinned when cpus is given."""
-    e = Engine.__new__(Engine)
-    e.name = name
-    e.proc = subprocess.Popen(command(binary, cpus, ["-x"]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True, bufsize=1)
-    e.lines = queue.Queue()
-    e.transcript = []
-    threading.Thread(target=e._read, daemon=True).start()
-    return e
+    return Engine(command(binary, cpus, ["-x"]), name=name)
 
 
 def play_game(binary, cpus, level, base, strong_white):
