@@ -12,7 +12,6 @@
 build: a report ends the engine with a non-zero exit code, which fails the run.
 """
 import os
-import queue
 import re
 import subprocess
 import sys
@@ -46,21 +45,8 @@ class Session(harness.Engine):
     def wait_for(self, pattern, seconds):
         """The match of the next line matching pattern within seconds, or None (lines before
         it are read and passed over)."""
-        deadline = time.monotonic() + seconds
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            try:
-                line = self.next_line(left)
-            except queue.Empty:
-                return None
-            if line is None:
-                self.transcript.append("< (end of output)")
-                return None
-            m = re.search(pattern, line)
-            if m:
-                return m
+        line = self.expect(pattern, seconds)
+        return re.search(pattern, line) if line is not None else None
 
     def quiet_for(self, pattern, seconds):
         """True when no line matching pattern comes within seconds."""

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/engine_tables.h"
+#include "pgn_fuzz_util.h"
 #include "board/board.h"
 #include "board/genmove.h"
 #include "board/move.h"
@@ -21,26 +21,6 @@
 #include "shell/log.h"
 
 namespace {
-
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  EngineTablesInit();
-  // The reader reports every error it finds; keep the fuzzer's output readable.
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  done = true;
-}
-
-game_t *NewGame() {
-  game_t *game = new game_t;
-  GameInit(game);
-  return game;
-}
-
-void FreeGame(game_t *game) {
-  GameFree(game);
-  delete game;
-}
 
 int ReadOne(const char *text, size_t size, pgn_scanner_t **scanner, FILE **fp, game_t *game) {
   *fp = fmemopen(const_cast<char *>(text), size, "r");
@@ -90,14 +70,14 @@ bool CleanUtf8(const std::string &s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  Setup();
+  PgnFuzzSetup();
   if (size == 0) return 0;
   FILE *fp = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (fp == nullptr) return 0;
   pgn_scanner_t *scanner = PGNScannerCreate();
   PGNScannerSetInput(scanner, fp);
-  game_t *game = NewGame();
-  game_t *again = NewGame();
+  game_t *game = PgnFuzzNewGame();
+  game_t *again = PgnFuzzNewGame();
   Chooser choose{data, size};
   for (size_t calls = 0; calls <= size + 1; calls++) {
     GameNew(game);
@@ -140,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string svg = CurveToSvg(game->white_name, game->black_name, game->result_str, curve);
     if (!CleanUtf8(svg)) std::abort();
   }
-  FreeGame(game);
-  FreeGame(again);
+  PgnFuzzFreeGame(game);
+  PgnFuzzFreeGame(again);
   PGNScannerDestroy(scanner);
   fclose(fp);
   return 0;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../support/engine_tables.h"
+#include "pgn_fuzz_util.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "eval/eval.h"
@@ -17,26 +17,6 @@
 #include "shell/log.h"
 
 namespace {
-
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  EngineTablesInit();
-  // The reader reports every error it finds; keep the fuzzer's output readable.
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  done = true;
-}
-
-game_t *NewGame() {
-  game_t *game = new game_t;
-  GameInit(game);
-  return game;
-}
-
-void FreeGame(game_t *game) {
-  GameFree(game);
-  delete game;
-}
 
 // Reads one game from text, into a fresh record.
 int ReadOne(const char *text, size_t size, game_t *game) {
@@ -54,14 +34,14 @@ int ReadOne(const char *text, size_t size, game_t *game) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  Setup();
+  PgnFuzzSetup();
   if (size == 0) return 0;
   FILE *fp = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (fp == nullptr) return 0;
   pgn_scanner_t *scanner = PGNScannerCreate();
   PGNScannerSetInput(scanner, fp);
-  game_t *game = NewGame();
-  game_t *again = NewGame();
+  game_t *game = PgnFuzzNewGame();
+  game_t *again = PgnFuzzNewGame();
   // Every call consumes input or ends it, so the loop ends; the bound is a guard.
   for (size_t calls = 0; calls <= size + 1; calls++) {
     GameNew(game);
@@ -85,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     free(text);
   }
-  FreeGame(game);
-  FreeGame(again);
+  PgnFuzzFreeGame(game);
+  PgnFuzzFreeGame(again);
   PGNScannerDestroy(scanner);
   fclose(fp);
   return 0;
