@@ -41,6 +41,21 @@ def arguments(description=None, extra=None):
     return a
 
 
+def run_test_functions(namespace, title, errors=(AssertionError,)):
+    """Runs every test_NAME(binary) function of a script's namespace, in name order, on the
+    binary its command line names; one that raises one of errors counts as a failed check.
+    Exits with the report of the checks."""
+    binary = arguments(namespace.get("__doc__")).binary
+    checks = Checks()
+    for name, fn in sorted(namespace.items()):
+        if name.startswith("test_") and callable(fn):
+            try:
+                fn(binary)
+            except errors as err:
+                checks.check(name, False, repr(err))
+    sys.exit(checks.report(title))
+
+
 def normalise(text):
     """Terminal and Windows line ends as plain newlines."""
     return text.replace("\r\n", "\n").replace("\r", "\n")

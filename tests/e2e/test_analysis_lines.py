@@ -210,15 +210,7 @@ def test_xboard_exclude_and_include_steer_the_analysis(binary):
 
 
 def main():
-    binary = harness.arguments(__doc__).binary
-    checks = harness.Checks()
-    for name, fn in sorted(globals().items()):
-        if name.startswith("test_") and callable(fn):
-            try:
-                fn(binary)
-            except (AssertionError, queue.Empty) as err:
-                checks.check(name, False, repr(err))
-    sys.exit(checks.report("analysis lines"))
+    harness.run_test_functions(globals(), "analysis lines", (AssertionError, queue.Empty))
 
 
 if __name__ == "__main__":

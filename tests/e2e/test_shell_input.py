@@ -85,15 +85,7 @@ def test_end_of_input_without_line_end(binary):
 
 
 def main():
-    binary = harness.arguments(__doc__).binary
-    checks = harness.Checks()
-    for name, fn in sorted(globals().items()):
-        if name.startswith("test_") and callable(fn):
-            try:
-                fn(binary)
-            except (AssertionError, subprocess.TimeoutExpired) as e:
-                checks.check(name, False, str(e))
-    sys.exit(checks.report("input lines"))
+    harness.run_test_functions(globals(), "input lines", (AssertionError, subprocess.TimeoutExpired))
 
 
 if __name__ == "__main__":
