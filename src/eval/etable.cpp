@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "shell/bigtable.h"
 #include "shell/log.h"
 #include "shell/util.h"
 
@@ -26,7 +27,7 @@ void ETableSetSize(etable_t *etable, int size) {
   etable->EHashMask = slots - 1;
   etable->Size = slots;
   // Zeroed by the operating system, page by page as the search first touches them.
-  etable->Slot = static_cast<etable_slot_t *>(calloc(slots, sizeof(etable_slot_t)));
+  etable->Slot = static_cast<etable_slot_t *>(BigTableAlloc(static_cast<size_t>(slots) * sizeof(etable_slot_t)));
   if (etable->Slot == nullptr) {
     OutputConsole("Not enough memory for eval cache, goodbye.\n");
     exit(1);
@@ -36,7 +37,7 @@ void ETableSetSize(etable_t *etable, int size) {
 }
 
 void ETableClear(etable_t *etable) {
-  free(etable->Slot);
+  BigTableFree(etable->Slot, static_cast<size_t>(etable->Size) * sizeof(etable_slot_t));
   etable->Slot = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "eval/score.h"
+#include "shell/bigtable.h"
 #include "shell/log.h"
 #include "shell/util.h"
 
@@ -89,7 +90,7 @@ int TTableSetSize(ttable_t *ttable, unsigned int size) {
   uint64_t bytes = static_cast<uint64_t>(slots) * sizeof(ttable_slot_t);
   ttable_slot_t *fresh = nullptr;
   if (bytes <= SIZE_MAX && bytes <= static_cast<uint64_t>(PTRDIFF_MAX))
-    fresh = static_cast<ttable_slot_t *>(std::calloc(static_cast<size_t>(bytes), 1));
+    fresh = static_cast<ttable_slot_t *>(BigTableAlloc(static_cast<size_t>(bytes)));
   if (fresh == nullptr) {
     OutputConsole("Not enough memory for transposition table,\n");
     // Without an old table the search has nothing to work with.
@@ -123,7 +124,7 @@ void TTableZero(ttable_t *ttable) {
 }
 
 void TTableClear(ttable_t *ttable) {
-  std::free(ttable->Slot);
+  BigTableFree(ttable->Slot, static_cast<size_t>(ttable->Size) * sizeof(ttable_slot_t));
   TTableInit(ttable);
 }
 
