@@ -11,8 +11,15 @@ import clock_stress  # noqa: E402
 import harness  # noqa: E402
 
 
+SKIPPED = 77  # ctest's skip code for these scripts
+
+
 def main():
-    return clock_stress.main(["--binary", harness.arguments(__doc__).binary, "--short"])
+    binary = harness.arguments(__doc__).binary
+    if len(os.sched_getaffinity(0)) < 2:
+        print("skipped: the clock stress needs two cores, one for the engine and one for the driver")
+        return SKIPPED
+    return clock_stress.main(["--binary", binary, "--short"])
 
 
 if __name__ == "__main__":
