@@ -2,12 +2,15 @@
 """Search threads: time to a fixed depth and nodes per second with 1, 2, 4 and 8 threads
 on fixed middlegame positions, then a short self-play match of 4 threads against 1.
 
-  python3 bench/threads.py --binary build/test/qelchess [--depth 16] [--games 20]
-                           [--level "0 0:06 0"] [--cpus 3-10]
+  python3 bench/threads.py --binary build/test/qelchess [--depth 15] [--games 20]
+                           [--level "0 0:06 0"] [--cpus 3-10] [--repeat 3]
 
 It first reports how many cores are idle (from /proc/stat over one second). --cpus
 pins the engines to those cores (taskset), so that other load disturbs less; choose
-cores that the report shows idle. Each position is searched from an empty table.
+cores that the report shows idle. A search with N threads is pinned to the first N of
+them when there are that many, so that no two threads share a core. Each position is
+searched by an engine of its own, from empty tables. Helper threads make the time to a depth vary from run to
+run; --repeat runs every position that many times and reports the sums over all runs.
 """
 import argparse
 import os
@@ -57,6 +60,28 @@ def idle_cores():
     return sorted(idle), len(b)
 
 
+def cpu_list(text):
+    """The cores of a taskset list such as 3-10 or 1,4-6."""
+    cores = []
+    for part in text.split(","):
+        if "-" in part:
+            a, b = part.split("-")
+            cores.extend(range(int(a), int(b) + 1))
+        else:
+            cores.append(int(part))
+    return cores
+
+
+def cores_for(cpus, threads):
+    """The first `threads` cores of cpus, or all of them when there are fewer."""
+    if not cpus:
+        return cpus
+    cores = cpu_list(cpus)
+    if len(cores) > threads:
+        cores = cores[:threads]
+    return ",".join(map(str, cores))
+
+
 def command(binary, cpus, args):
     cmd = [binary] + args
     return (["taskset", "-c", cpus] + cmd) if cpus else cmd
@@ -89,41 +114,67 @@ class Uci:
                 return line
 
 
-def time_to_depth(binary, cpus, depth):
-    print(f"Time to depth {depth} (s) and nodes per second, {len(POSITIONS)} positions, Hash 128")
-    results = {}
-    for threads in THREADS:
-        e = Uci(command(binary, cpus, []))
-        e.send("uci")
-        e.until("uciok")
-        for opt in ("OwnBook value false", "Hash value 128", f"Threads value {threads}"):
-            e.send("setoption name " + opt)
-        total_time = 0.0
-        total_nodes = 0
-        for fen in POSITIONS:
-            e.send("ucinewgame")
-            e.send("position fen " + fen)
-            e.send("isready")
-            e.until("readyok")
-            last = {"nodes": 0}
+def fresh_engine(binary, cpus, threads):
+    """An engine whose tables hold nothing of the positions timed: the evaluation cache
+    outlives "ucinewgame", so every timed search gets a process of its own. A first
+    search from the start position creates the helper threads and lets the table's
+    zeroing map its memory, so that neither is timed."""
+    e = Uci(command(binary, cpus, []))
+    e.send("uci")
+    e.until("uciok")
+    for opt in ("OwnBook value false", "Hash value 128", f"Threads value {threads}"):
+        e.send("setoption name " + opt)
+    e.send("position startpos")
+    e.send("go depth 1")
+    e.until("bestmove")
+    e.send("ucinewgame")
+    return e
 
-            def seen(line):
-                m = INFO.match(line)
-                if m:
-                    last["nodes"] = int(m.group(2))
-            start = time.monotonic()
-            e.send(f"go depth {depth}")
-            e.until("bestmove", seen)
-            total_time += time.monotonic() - start
-            total_nodes += last["nodes"]
-        e.send("quit")
-        e.proc.wait(timeout=30)
-        results[threads] = (total_time, total_nodes)
-        base = results[min(results)][0]
-        print(f"  threads {threads}: time {total_time:7.2f}  ratio {total_time / base:5.2f}  "
-              f"nps {total_nodes / total_time / 1e6:6.2f} M")
-        sys.stdout.flush()
-    return results
+
+def timed_search(binary, cpus, threads, fen, depth):
+    """Seconds to depth and the nodes reported, in an engine of its own."""
+    e = fresh_engine(binary, cpus, threads)
+    e.send("position fen " + fen)
+    e.send("isready")
+    e.until("readyok")
+    last = {"nodes": 0}
+
+    def seen(line):
+        m = INFO.match(line)
+        if m:
+            last["nodes"] = int(m.group(2))
+    start = time.monotonic()
+    e.send(f"go depth {depth}")
+    e.until("bestmove", seen)
+    spent = time.monotonic() - start
+    e.send("quit")
+    e.proc.wait(timeout=30)
+    return spent, last["nodes"]
+
+
+def time_to_depth(binary, cpus, depth, repeat, detail):
+    print(f"Time to depth {depth} (s) and nodes per second, {len(POSITIONS)} positions"
+          f"{f' x {repeat} runs' if repeat > 1 else ''}, Hash 128")
+    # The thread counts take turns on each position, so that a change in the
+    # machine's other load falls on all of them alike.
+    times = {t: [[] for _ in POSITIONS] for t in THREADS}
+    nodes = {t: 0 for t in THREADS}
+    for p, fen in enumerate(POSITIONS):
+        for _ in range(repeat):
+            for threads in THREADS:
+                spent, n = timed_search(binary, cores_for(cpus, threads), threads, fen, depth)
+                times[threads][p].append(spent)
+                nodes[threads] += n
+    base = sum(map(sum, times[THREADS[0]]))
+    for threads in THREADS:
+        total = sum(map(sum, times[threads]))
+        pinned = cores_for(cpus, threads)
+        print(f"  threads {threads}: time {total:7.2f}  ratio {total / base:5.2f}  "
+              f"nps {nodes[threads] / total / 1e6:6.2f} M" + (f"  (cores {pinned})" if pinned else ""))
+        if detail:
+            print("    per position: " + "  ".join("/".join(f"{t:.1f}" for t in ts) for ts in times[threads]))
+    sys.stdout.flush()
+    return times
 
 
 # Self-play over xboard: the engines claim mates and draws themselves; a game is
@@ -231,12 +282,14 @@ def match(binary, cpus, games, level):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
-    ap.add_argument("--depth", type=int, default=16)
+    ap.add_argument("--depth", type=int, default=15)
     ap.add_argument("--games", type=int, default=20)
     ap.add_argument("--level", default="0 0:06 0")
     ap.add_argument("--cpus", default=None, help="taskset core list, e.g. 3-10")
     ap.add_argument("--threads", default="1,2,4,8", help="thread counts to time, e.g. 1,4")
     ap.add_argument("--skip-match", action="store_true")
+    ap.add_argument("--repeat", type=int, default=1, help="runs of each position")
+    ap.add_argument("--detail", action="store_true", help="print each position's times")
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
     idle, total = idle_cores()
@@ -244,7 +297,7 @@ def main():
     if args.cpus:
         print(f"Engines pinned to cores {args.cpus}")
     THREADS[:] = [int(t) for t in args.threads.split(",")]
-    time_to_depth(binary, args.cpus, args.depth)
+    time_to_depth(binary, args.cpus, args.depth, max(1, args.repeat), args.detail)
     if not args.skip_match:
         match(binary, args.cpus, args.games, args.level)
 
