@@ -258,16 +258,87 @@ void PickWeakerLine(searchstats_t *searchstats, multipv_t *multipv) {
   searchstats->RootPVSeq = line->pv;
 }
 
+// One iteration at RootDepth.
+void Iteration(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
+               movelist_t *movelist, multipv_t *multipv) {
+  if (multipv->count > 1)
+    IterateLines(board, searchparams, searchdata, searchstats, movelist, multipv);
+  else
+    AspirationPasses(board, searchparams, searchdata, searchstats, movelist, nullptr);
+}
+
+// An iteration of one thread of several: false when another thread finished
+// the depth first and this one gave it up. Nothing here changes after setjmp.
+bool SharedIteration(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                     searchstats_t *searchstats, movelist_t *movelist, multipv_t *multipv) {
+  if (setjmp(searchdata->iteration) != 0) return false;
+  Iteration(board, searchparams, searchdata, searchstats, movelist, multipv);
+  return true;
+}
+
+// The move leads the next pass.
+void MoveToFront(movelist_t *movelist, int move) {
+  int largest = -INFINITE_SCORE;
+  for (int i = 0; i < movelist->gencnt; i++)
+    if (movelist->moves[i].score > largest) largest = movelist->moves[i].score;
+  for (int i = 0; i < movelist->gencnt; i++)
+    if ((movelist->moves[i].move & MOVEMASK) == (move & MOVEMASK)) {
+      movelist->moves[i].score = largest + 1;
+      return;
+    }
+}
+
+// The next iteration of one thread of several, from choosing its depth to
+// telling the others of its result. A thread that gave up its iteration
+// starts again from the root; the main thread then takes over the deepest
+// finished result as the result of its own search to that depth.
+void SharedDeepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                  searchstats_t *searchstats, movelist_t *movelist, multipv_t *multipv) {
+  smpshared_t *shared = searchdata->shared;
+  const bool main_thread = searchdata->helper == nullptr;
+  const int depth = SmpEnterDepth(shared, searchdata->RootDepth, !main_thread, MAX_ITERATION_DEPTH);
+  searchdata->RootDepth = depth;
+  const bool finished = SharedIteration(board, searchparams, searchdata, searchstats, movelist, multipv);
+  SmpLeaveDepth(shared, depth);
+  if (finished) {
+    SmpPublish(shared, depth, searchstats->RootPV, searchstats->RootPVScore, searchdata->seldepth,
+               &searchstats->RootPVSeq);
+    return;
+  }
+  // The abandoned nodes left their moves on the board.
+  BoardCopy(board, searchdata->RootBoard);
+  searchdata->moveseq.gencnt = 0;
+  searchdata->RootState = 0;
+  int move, score, seldepth, taken;
+  moveseq_t pv;
+  if (main_thread && SmpTake(shared, depth, &move, &score, &seldepth, &pv, &taken)) {
+    searchdata->RootDepth = taken;
+    searchdata->RootScore = score;
+    searchdata->seldepth = seldepth;
+    searchstats->RootPV = move;
+    searchstats->RootPVScore = score;
+    searchstats->RootPVDepth = taken;
+    searchstats->RootPVSeq = pv;
+    MoveToFront(movelist, move);
+    ShowLine(board, searchparams, searchdata, searchstats, SHOW_NEW_BEST);
+  } else {
+    // A helper goes on with its last complete score as the centre of its window.
+    searchdata->RootScore = searchstats->RootPVScore;
+    MoveToFront(movelist, searchstats->RootPV);
+  }
+}
+
 // The iteration loop of Iterate, steps 11.1 to 11.5; returns when a stopping
 // rule fires. An abandoned search leaves it by the non-local return instead.
 void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
             movelist_t *movelist, multipv_t *multipv) {
   for (;;) {
-    searchdata->RootDepth += 1;
-    if (multipv->count > 1)
-      IterateLines(board, searchparams, searchdata, searchstats, movelist, multipv);
-    else
-      AspirationPasses(board, searchparams, searchdata, searchstats, movelist, nullptr);
+    if (searchdata->shared != nullptr) {
+      SharedDeepen(board, searchparams, searchdata, searchstats, movelist, multipv);
+    } else {
+      searchdata->RootDepth += 1;
+      Iteration(board, searchparams, searchdata, searchstats, movelist, multipv);
+    }
 
     bool stop = false;
     if (searchdata->RootDepth > MAX_ITERATION_DEPTH - 1) {
@@ -432,6 +503,9 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   }
 
   SmpStart(&root, searchparams, &movelist, searchdata.RootScore, IterateHelper);
+  // The main thread takes over iterations the helpers finish first, but not
+  // in a search for several lines, whose lines are its own.
+  if (SmpRunning() && multipv.count == 1) searchdata.shared = &SmpShared;
   RunIterations(board, &root, searchparams, &searchdata, searchstats, &movelist, &multipv);
   SmpStop(searchstats);
   if (limited && multipv.count > 1) PickWeakerLine(searchstats, &multipv);

@@ -18,6 +18,7 @@ struct ttable_t;
 struct ptable_t;
 struct etable_t;
 struct helperlink_t;
+struct smpshared_t;
 
 // Plies a search path can hold.
 inline constexpr int MAXPLYDEPTH = 250;
@@ -56,6 +57,11 @@ struct searchdata_t {
   etable_t *etable;             // evaluation cache (or a view); null: the global one
   ptable_t *ptable;             // pawn table; null: the global one
   helperlink_t *helper;         // null on the main thread; a helper's stop flag and node count
+  // With several threads, what they share of their iterations (null: one
+  // thread alone), and where an iteration another thread has finished first
+  // is given up.
+  smpshared_t *shared;
+  jmp_buf iteration;
   // Largest error seen of the evaluation's two estimates, per side; the
   // search resets them at every node and the evaluation only raises them.
   int lazydiff[2], posdiff[2];

@@ -184,6 +184,10 @@ void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats) {
   if (searchparams != nullptr && !searchparams->infinite) SearchCheckTime(searchparams, searchdata, searchstats);
   // A helper thread has no clock: it looks whether the main thread has stopped.
   if (searchdata->helper != nullptr) HelperPoll(searchdata, searchstats);
+  // Another thread has finished this iteration: searching on adds nothing.
+  const smpshared_t *shared = searchdata->shared;
+  if (shared != nullptr && shared->completed.load(std::memory_order_relaxed) >= searchdata->RootDepth)
+    longjmp(searchdata->iteration, 1);
 }
 
 void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {

@@ -99,7 +99,10 @@ void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *
 // Abandons the search when its hard or soft time limit is reached.
 void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats);
 // Looks at the clock of searchdata->clock_params (SearchCheckTime) unless that
-// search has no time limit, and starts the count to the next look.
+// search has no time limit, and starts the count to the next look. A helper
+// looks at its stop flag instead; any thread of several gives up its
+// iteration (the non-local return to searchdata->iteration) once another
+// thread has finished that depth.
 void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats);
 // Counts a node of the tree or of the quiescence search; every
 // CLOCK_CHECK_NODES nodes the clock is looked at.

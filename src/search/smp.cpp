@@ -1,6 +1,8 @@
 #include "search/smp.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -72,9 +74,9 @@ void RunSearch(helper_t *h) {
   PTableResetStats(&h->pt);
   h->data.RootScore = h->stats.RootPVScore = h->root_score;
   h->stats.RootPV = h->movelist.moves[0].move;
-  // Odd helpers run one iteration ahead of the main thread and the even
-  // ones, so that the threads do not all fill the table with the same depth.
-  h->data.RootDepth = h->index & 1;
+  // The threads spread themselves over the depths through the shared record.
+  h->data.shared = &SmpShared;
+  h->data.RootDepth = 0;
   h->search(&h->board, &h->root, &h->params, &h->data, &h->stats, &h->movelist);
 }
 
@@ -144,6 +146,41 @@ bool Grow(size_t count) {
   return true;
 }
 
+// The pages of a table the threads share, mapped before they search: pages
+// first touched by several threads at once make them queue in the kernel for
+// the page tables and stop each other's processors to flush stale mappings,
+// which costs more than the search of the first hundred milliseconds. The
+// contents stay as they are.
+void Prefault(void *start, size_t bytes) {
+  if (start == nullptr || bytes == 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(start) + bytes;
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // An older kernel: write each page with what it holds.
+  for (uintptr_t p = reinterpret_cast<uintptr_t>(start); p < end; p = (p & ~(page - 1)) + page) {
+    unsigned char *byte = reinterpret_cast<unsigned char *>(p);
+    __atomic_store_n(byte, __atomic_load_n(byte, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+  }
+}
+
+// The tables last mapped in, so that each is mapped once per allocation.
+const void *PrefaultedTT = nullptr;
+const void *PrefaultedET = nullptr;
+
+void PrefaultShared() {
+  if (TTable.Slot != PrefaultedTT) {
+    Prefault(TTable.Slot, static_cast<size_t>(TTable.Size) * sizeof(ttable_slot_t));
+    PrefaultedTT = TTable.Slot;
+  }
+  if (ETable.Slot != PrefaultedET) {
+    Prefault(ETable.Slot, static_cast<size_t>(ETable.Size) * sizeof(etable_slot_t));
+    PrefaultedET = ETable.Slot;
+  }
+}
+
 }  // namespace
 
 void SmpSetThreads(int threads) {
@@ -153,6 +190,7 @@ void SmpSetThreads(int threads) {
   if (wanted < Pool.helpers.size()) Pool.Shrink(wanted);
   if (!Grow(wanted))
     OutputConsole("Could not start more than %d search threads.\n", static_cast<int>(Pool.helpers.size()) + 1);
+  if (!Pool.helpers.empty()) PrefaultShared();
 }
 
 int SmpHelpers() { return static_cast<int>(Pool.helpers.size()); }
@@ -160,6 +198,7 @@ int SmpHelpers() { return static_cast<int>(Pool.helpers.size()); }
 void SmpStart(const board_t *root, const searchparams_t *searchparams, const movelist_t *movelist,
               int root_score, helper_search_t search) {
   if (Pool.helpers.empty()) return;
+  SmpSharedReset(&SmpShared, static_cast<int>(Pool.helpers.size()) + 1);
   {
     std::lock_guard<std::mutex> guard(Pool.lock);
     for (helper_t *h : Pool.helpers) {

@@ -2,10 +2,12 @@
 // Searching on several cores: helper threads that search the same root as
 // the main thread at the same time ("lazy SMP"). They share the
 // transposition table and the evaluation cache, each with its own record of
-// everything else it writes, and make the main thread's search stronger only
-// through what they leave in the table. The main thread alone reads input,
-// watches the clock and the limits, prints and answers; its result is
-// played.
+// everything else it writes. They spread over the next two iteration depths,
+// and an iteration one thread finishes is given up by the others still on
+// it (the record in helperlink.h); the main thread takes over such a result
+// as the result of its own search to that depth. The main thread alone reads
+// input, watches the clock and the limits, prints and answers; its result,
+// own or taken over, is played.
 //
 // No helper exists until a search starts with "Threads" above 1.
 #include "board/board.h"

@@ -13,10 +13,12 @@
 #include "board/movelist.h"
 #include "board/moveseq.h"
 #include "board/notation.h"
+#include "search/helperlink.h"
 #include "search/iterate.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "eval/etable.h"
+#include "eval/score.h"
 #include "eval/ptable.h"
 #include "search/ttable.h"
 #include "shell/option.h"
@@ -142,6 +144,97 @@ TEST_F(SmpTest, OneThreadAfterSeveralSearchesAsBefore) {
   Run("1");
   EXPECT_EQ(ss_.NodeCnt + ss_.QuiesCnt, nodes);
   EXPECT_EQ(ss_.RootPV, best);
+}
+
+// The answer of a search on several threads is a complete iteration of one
+// of them, at least as deep as asked, whichever thread finished it.
+TEST_F(SmpTest, AnswerIsACompleteIterationOfTheDepthAsked) {
+  const char *fens[] = {
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9",
+      "r2qr1k1/1b1nbppp/p2ppn2/1p6/3NPP2/1BN1B3/PPP1Q1PP/2KR3R w - - 4 13",
+      "8/8/1p1k4/p1p1p3/P1P1P3/1P1K4/8/8 w - - 0 1",
+  };
+  for (const char *threads : {"2", "4"}) {
+    for (const char *fen : fens) {
+      SCOPED_TRACE(std::string(threads) + " threads: " + fen);
+      SetFen(fen);
+      Clear();
+      sp_.SearchDepth = 10;
+      Run(threads);
+      ASSERT_NE(ss_.RootPV, 0);
+      EXPECT_GE(ss_.RootPVDepth, 10);
+      ASSERT_GE(ss_.RootPVSeq.gencnt, 1);
+      EXPECT_EQ(ss_.RootPVSeq.moves[0] & MOVEMASK, ss_.RootPV & MOVEMASK);
+      EXPECT_EQ(MoveSeqValidate(&board_, &ss_.RootPVSeq), 1);
+      EXPECT_LT(ss_.RootPVScore < 0 ? -ss_.RootPVScore : ss_.RootPVScore, INFINITE_SCORE);
+    }
+  }
+}
+
+// The record through which the threads of one search share their iterations.
+TEST(SmpSharedTest, ThreadsSpreadOverTheNextDepths) {
+  smpshared_t shared;
+  SmpSharedReset(&shared, 4);
+  // Four threads: at most half of them on one depth, except the main thread,
+  // which always takes the next one.
+  struct Step {
+    int own;
+    bool helper;
+    int depth;
+  } steps[] = {{0, false, 1}, {0, true, 1}, {0, true, 2}, {0, true, 2}, {0, true, 3}, {0, false, 1}};
+  for (const Step &step : steps) EXPECT_EQ(SmpEnterDepth(&shared, step.own, step.helper, 150), step.depth);
+  SmpLeaveDepth(&shared, 1);
+  SmpLeaveDepth(&shared, 1);
+  SmpLeaveDepth(&shared, 1);
+  // A finished depth 1: nobody searches it again; a helper skips the crowded 2.
+  moveseq_t none;
+  MoveSeqInit(&none);
+  SmpPublish(&shared, 1, 11, 20, 5, &none);
+  EXPECT_EQ(shared.completed.load(), 1);
+  EXPECT_EQ(SmpEnterDepth(&shared, 0, true, 150), 3);
+  EXPECT_EQ(SmpEnterDepth(&shared, 0, false, 150), 2);
+  // Never beyond the limit, however crowded.
+  EXPECT_EQ(SmpEnterDepth(&shared, 149, true, 150), 150);
+  EXPECT_EQ(SmpEnterDepth(&shared, 149, true, 150), 150);
+  EXPECT_EQ(SmpEnterDepth(&shared, 150, true, 150), 150);
+
+  // Two threads: the helper searches one depth beyond the main thread.
+  SmpSharedReset(&shared, 2);
+  EXPECT_EQ(SmpEnterDepth(&shared, 4, false, 150), 5);
+  EXPECT_EQ(SmpEnterDepth(&shared, 4, true, 150), 6);
+}
+
+TEST(SmpSharedTest, TheDeepestFinishedIterationIsKept) {
+  smpshared_t shared;
+  SmpSharedReset(&shared, 3);
+  int move = 0, score = 0, seldepth = 0, taken = 0;
+  moveseq_t pv, got;
+  MoveSeqInit(&pv);
+  pv.moves[0] = 1234;
+  pv.moves[1] = 5678;
+  pv.gencnt = 2;
+  EXPECT_FALSE(SmpTake(&shared, 1, &move, &score, &seldepth, &got, &taken));
+  SmpPublish(&shared, 7, 1234, -35, 19, &pv);
+  // A shallower iteration finished later changes nothing.
+  moveseq_t other = pv;
+  other.moves[0] = 99;
+  SmpPublish(&shared, 6, 99, 400, 30, &other);
+  SmpPublish(&shared, 7, 99, 400, 30, &other);
+  EXPECT_EQ(shared.completed.load(), 7);
+  EXPECT_FALSE(SmpTake(&shared, 8, &move, &score, &seldepth, &got, &taken));
+  ASSERT_TRUE(SmpTake(&shared, 7, &move, &score, &seldepth, &got, &taken));
+  EXPECT_EQ(taken, 7);
+  EXPECT_EQ(move, 1234);
+  EXPECT_EQ(score, -35);
+  EXPECT_EQ(seldepth, 19);
+  ASSERT_EQ(got.gencnt, 2);
+  EXPECT_EQ(got.moves[1], 5678);
+  ASSERT_TRUE(SmpTake(&shared, 3, &move, &score, &seldepth, &got, &taken));
+  EXPECT_EQ(taken, 7);
+  // A new search starts from nothing.
+  SmpSharedReset(&shared, 3);
+  EXPECT_EQ(shared.completed.load(), 0);
+  EXPECT_FALSE(SmpTake(&shared, 1, &move, &score, &seldepth, &got, &taken));
 }
 
 }  // namespace
