@@ -16,6 +16,8 @@ struct evaldata_t {
   int real_pawns[2];          // pawn count minus the extra pawns of isolated files
   int score_p[2], score_b[2], score_n[2], score_r[2], score_q[2];
   int score_dev[2];           // development
+  BitBoard moved, moved_twice;  // squares whose piece has moved (twice); valid when moved_known
+  bool moved_known;           // the development terms of both sides share one count of the moves
   int score_k_1[2];           // first king term (pawn shelter, ending king)
   BitBoard pinned;            // pieces of either colour pinned by an enemy slider
   int score_k_attack[2];      // weighted attacks on the squares around the enemy king

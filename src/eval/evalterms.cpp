@@ -169,6 +169,23 @@ int BackRankWeak(const board_t *board, int side) {
   return escapes ? 0 : evals.king_back_rank_weak;
 }
 
+// Mobility, centre control and attacks on the enemy king's zone of one piece
+// controlling the squares controlled (xcontrolled: seen through its own sliders).
+inline void AddControl(int side, int piece, BitBoard controlled, BitBoard xcontrolled, BitBoard king_zone,
+                       int phase256, evaldata_t *evaldata) {
+  const int mob = nbits(controlled);
+  const int cc = nbits(controlled & bitboards.boxes[0]);
+  const int aek = nbits(xcontrolled & king_zone);
+  if (aek > 0) {
+    evaldata->score_k_attack_nb[side] += 1;
+    evaldata->score_k_attack[side] += aek * evals.attackenemyking[piece];
+  }
+  const int centre = evals.centercontrol[piece] * cc;
+  const int opening = evals.mobilityO[piece] * mob + centre, ending = evals.mobilityE[piece] * mob + centre;
+  const int v = ((255 - phase256) * opening + phase256 * ending) / 256;
+  evaldata->ctl[side][piece] += (v + 8) / 16;
+}
+
 }  // namespace
 
 const score_piece_fn ScorePiece[7] = {nullptr, ScoreP, ScoreN, ScoreB, ScoreR, ScoreQ, ScoreK};
@@ -178,9 +195,12 @@ int ScoreDev(const board_t *board, int side, evaldata_t *evaldata) {
   int s = evals.undevelopedminor * nbits((own[bishop] & bitboards.bb[side]) | (own[knight] & bitboards.nn[side]));
   if (!board->castled[side] && board->GameCnt <= 37) {
     // The squares whose piece has moved, and moved twice, counted set-wise instead of
-    // looking each piece up.
-    BitBoard moved, moved_twice;
-    MovedSquares(board->Mvboard, &moved, &moved_twice);
+    // looking each piece up, once for both sides.
+    if (!evaldata->moved_known) {
+      MovedSquares(board->Mvboard, &evaldata->moved, &evaldata->moved_twice);
+      evaldata->moved_known = true;
+    }
+    const BitBoard moved = evaldata->moved, moved_twice = evaldata->moved_twice;
     s += evals.notcastled;
     if (moved & Bit(board->king[side])) s += evals.kingmoved;
     s += evals.rookmoved * nbits(own[rook] & moved);
@@ -376,10 +396,13 @@ void CTL(const board_t *board, int side, evaldata_t *evaldata) {
   const BitBoard diag_occ = occ & ~(own[queen] | own[bishop]);
   const BitBoard line_occ = occ & ~(own[queen] | own[rook]);
 
+  // Read once for all the pieces.
+  const int phase256 = Material[board->material_index].phase256;
+  const BitBoard king_zone = bitboards.DistMap[board->king[side ^ 1]][1];
   auto add = [&](int kind, BitBoard controlled, BitBoard xcontrolled) {
     attack.b[side][kind] |= controlled;
     attack.b[side][0] |= controlled;
-    CTL_(board, side, kind, controlled, xcontrolled, evaldata);
+    AddControl(side, kind, controlled, xcontrolled, king_zone, phase256, evaldata);
   };
   for (BitBoard set = own[queen]; set;) {
     const int sq = PopSquare(&set);
@@ -402,16 +425,8 @@ void CTL(const board_t *board, int side, evaldata_t *evaldata) {
 
 void CTL_(const board_t *board, int side, int piece, BitBoard controlled, BitBoard xcontrolled,
           evaldata_t *evaldata) {
-  const int mob = nbits(controlled);
-  const int cc = nbits(controlled & bitboards.boxes[0]);
-  const int aek = nbits(xcontrolled & bitboards.DistMap[board->king[side ^ 1]][1]);
-  if (aek > 0) {
-    evaldata->score_k_attack_nb[side] += 1;
-    evaldata->score_k_attack[side] += aek * evals.attackenemyking[piece];
-  }
-  const int centre = evals.centercontrol[piece] * cc;
-  const int v = Taper(board, evals.mobilityO[piece] * mob + centre, evals.mobilityE[piece] * mob + centre);
-  evaldata->ctl[side][piece] += (v + 8) / 16;
+  AddControl(side, piece, controlled, xcontrolled, bitboards.DistMap[board->king[side ^ 1]][1],
+             Material[board->material_index].phase256, evaldata);
 }
 
 int ScoreN(const board_t *board, int side, evaldata_t *evaldata) {

@@ -1,5 +1,13 @@
 #include "search/sort.h"
 
+#ifdef __SSE4_1__
+#include <smmintrin.h>
+#endif
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
 #include "board/bitboard.h"
 #include "board/genmove.h"
 #include "board/move.h"
@@ -22,10 +30,41 @@ constexpr int ROOT_QUIET_BASE = -3000;
 
 inline bool SameMove(int a, int b) { return (a & MOVEMASK) == (b & MOVEMASK); }
 
-// The next entry by selection from the cursor on, or null at the end.
+// The first entry with the highest score in [head, end), which is not empty.
+inline leaf *FirstBest(leaf *head, leaf *end) {
+#ifdef __SSE4_1__
+  // Long lists (the quiet moves): find the highest score four entries at a
+  // step, then the first entry that has it.
+  if (end - head >= 8) {
+    __m128i top = _mm_set1_epi32(INT_MIN);
+    leaf *p = head;
+    for (; end - p >= 4; p += 4) {
+      const __m128 a = _mm_loadu_ps(reinterpret_cast<const float *>(p));
+      const __m128 b = _mm_loadu_ps(reinterpret_cast<const float *>(p + 2));
+      top = _mm_max_epi32(top, _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
+    top = _mm_max_epi32(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+    top = _mm_max_epi32(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+    int best = _mm_cvtsi128_si32(top);
+    for (; p < end; p++) best = std::max(best, p->score);
+    for (p = head; p->score != best; p++) {
+    }
+    return p;
+  }
+#endif
+  leaf *best = head;
+  for (leaf *p = head + 1; p < end; p++)
+    if (p->score > best->score) best = p;
+  return best;
+}
+
+// The next entry by selection from the cursor on, or null at the end: the
+// first best entry is swapped to the cursor (the order MoveListPickSel gives).
 inline leaf *SelectNext(movelist_t *list, leaf *&p) {
-  if (p >= list->moves + list->gencnt) return nullptr;
-  MoveListPickSel(list, p);
+  leaf *const end = list->moves + list->gencnt;
+  if (p >= end) return nullptr;
+  leaf *const best = FirstBest(p, end);
+  if (best != p) std::swap(*p, *best);
   return p++;
 }
 

@@ -87,8 +87,13 @@ void TTableResetStats(ttable_t *ttable);
 void TTableIncAge(ttable_t *ttable);
 
 // Asks the processor to fetch the cluster of a position with this key ahead of its probe.
+// A cluster (96 bytes, starting at any slot) always spans two cache lines and
+// sometimes three: fetch its first and last byte.
 inline void TTablePrefetch(const ttable_t *ttable, HashType key) {
-  if (ttable->Slot != nullptr) __builtin_prefetch(ttable->Slot + (static_cast<uint32_t>(key) & ttable->Mask));
+  if (ttable->Slot == nullptr) return;
+  const ttable_slot_t *cluster = ttable->Slot + (static_cast<uint32_t>(key) & ttable->Mask);
+  __builtin_prefetch(cluster);
+  __builtin_prefetch(reinterpret_cast<const char *>(cluster + ClusterSize) - 1);
 }
 
 // Stores a search result, choosing the slot by age, depth and bound type.

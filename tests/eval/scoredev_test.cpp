@@ -60,6 +60,10 @@ TEST_F(ScoreDevTest, SetWiseCountAgreesWithThePieceByPieceLookups) {
           ++checked;
           undeveloped += !board.castled[side] && board.GameCnt <= 37;
         }
+        // As the evaluation calls it: both sides through one record, which counts the moves once.
+        evaldata_t shared{};
+        for (int side : {black, white})
+          ASSERT_EQ(ScoreDev(&board, side, &shared), ScoreDevByPieces(&board, side)) << fen << " shared, ply " << ply;
         movelist_t list;
         GenMoves(&board, &list);
         if (list.gencnt == 0) break;

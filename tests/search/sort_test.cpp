@@ -153,6 +153,37 @@ TEST_F(SortTest, PickersHandOutEveryMoveOnceWhateverTheHints) {
   EXPECT_GT(positions, 1000);
 }
 
+TEST_F(SortTest, QuietMovesComeInTheOrderOfRepeatedSelection) {
+  // Few distinct history values, so that most scores tie: the picker must hand
+  // the quiet moves out exactly as selecting and swapping to the front does.
+  std::mt19937 rng(1213);
+  int lists = 0;
+  for (const board_t &pos : genmove_test::WacAndPlayouts(6, 99)) {
+    board_t b = pos;
+    if (b.in_check) continue;
+    for (int i = 0; i < HISTORY_SIZE; i++) sd_.history->history[i] = 64 * static_cast<int>(rng() % 3);
+    const int ply = 3;
+    sd_.Hashmv[ply] = sd_.killer1[ply] = sd_.killer2[ply] = 0;
+    std::vector<std::string> got;
+    for (const Picked &p : Drain(&b, &sd_, PhasePick, ply, 4))
+      if (p.phase == PICK_QUIETS) got.push_back(p.move);
+    movelist_t ref;
+    GenPseudoNonCaptures(&b, &ref);
+    std::vector<std::string> want;
+    for (int i = 0; i < ref.gencnt; i++) {
+      leaf &l = ref.moves[i];
+      l.score = HistoryGet(sd_.history, &b, l.move) + ((l.move & CASTLING) ? 500 : 0);
+    }
+    for (int i = 0; i < ref.gencnt; i++) {
+      MoveListPickSel(&ref, ref.moves + i);
+      want.push_back(TestLan(ref.moves[i].move));
+    }
+    ASSERT_EQ(got, want) << BoardTestToFen(b);
+    lists += ref.gencnt >= 8;
+  }
+  EXPECT_GT(lists, 500);
+}
+
 // Black's rook checks along the first rank: the king steps off it, or the
 // bishop takes the rook.
 constexpr const char *kCheck = "4k3/8/8/8/8/2B2N2/8/r3K3 w - - 0 1";
