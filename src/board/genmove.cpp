@@ -38,6 +38,7 @@ struct Geometry {
   static constexpr int xside = side ^ 1;
   static constexpr int push = side == white ? 8 : -8;
   static constexpr BitBoard rank2 = RankSet(side == white ? 1 : 6);
+  static constexpr BitBoard rank3 = RankSet(side == white ? 2 : 5);  // where a double push passes
   static constexpr BitBoard rank4 = RankSet(side == white ? 3 : 4);  // double-push destinations
   static constexpr BitBoard rank7 = RankSet(side == white ? 6 : 1);
   static constexpr BitBoard rank8 = RankSet(side == white ? 7 : 0);
@@ -119,8 +120,8 @@ template <int side>
 BitBoard PinnedPieces(const board_t *board, int ksq) {
   constexpr int xside = side ^ 1;
   const BitBoard *e = board->b[xside];
-  const BitBoard diag = (e[bishop] | e[queen]) & MagicBishopAttack(ksq, 0);
-  const BitBoard orth = (e[rook] | e[queen]) & MagicRookAttack(ksq, 0);
+  const BitBoard diag = (e[bishop] | e[queen]) & bitboards.MoveArray[bishop][ksq];
+  const BitBoard orth = (e[rook] | e[queen]) & bitboards.MoveArray[rook][ksq];
   BitBoard snipers = diag | orth;
   BitBoard pinned = 0;
   while (snipers) {
@@ -241,11 +242,13 @@ bool CastlingAllowed(const board_t *board, bool kingside, int *king_from, int *k
   if (!(board->flag & (kingside ? G::kingside_right : G::queenside_right))) return false;
   const int k = KingSquare<side>(board);
   const int r = side == white ? (kingside ? board->wkrc : board->wqrc) : (kingside ? board->bkrc : board->bqrc);
+  if (r < 0 || r > 63) return false;
+  // While the right is kept, a piece on the path is what usually forbids castling.
+  if (board->blocker & bitboards.CastlingMask[side][k & 7][r & 7]) return false;
   const int first_rank = side == white ? 0 : 7;
-  if (r < 0 || r > 63 || RankOf(k) != first_rank || RankOf(r) != first_rank) return false;
+  if (RankOf(k) != first_rank || RankOf(r) != first_rank) return false;
   if (kingside ? r <= k : r >= k) return false;
   if (!(board->b[side][king] & Bit(k)) || !(board->b[side][rook] & Bit(r))) return false;
-  if (board->blocker & bitboards.CastlingMask[side][k & 7][r & 7]) return false;
   const int t = kingside ? G::kingside_to : G::queenside_to;
   for (BitBoard path = bitboards.FromToRay[k][t]; path;)
     if (Attacked<G::xside>(board, PopFirst(path), board->blocker)) return false;
@@ -510,6 +513,88 @@ bool AnyLegalMove(const board_t *board) {
   return false;
 }
 
+// Legal moves of a pawn set onto the squares of targets; a promotion counts four times.
+template <int side>
+inline int PawnMoveCount(BitBoard targets) {
+  using G = Geometry<side>;
+  return nbits(targets & ~G::rank8) + 4 * nbits(targets & G::rank8);
+}
+
+// The number of legal moves, counted from the attack sets without listing them.
+template <int side>
+int CountLegal(const board_t *board) {
+  using G = Geometry<side>;
+  constexpr int xside = G::xside;
+  if (board->in_check) {
+    // Evasions are few and their legality subtle: list them.
+    movelist_t list;
+    Sink out(&list);
+    CheckEscapes<side>(board, out);
+    list.gencnt = out.n;
+    FilterLegal<side>(board, &list);
+    return list.gencnt;
+  }
+  const BitBoard *p = board->b[side];
+  const BitBoard occ = board->blocker;
+  const BitBoard empty = ~occ;
+  const BitBoard not_own = ~board->friends[side];
+  const BitBoard enemies = board->friends[xside];
+  const int ksq = KingSquare<side>(board);
+  const BitBoard pinned = PinnedPieces<side>(board, ksq);
+
+  // Pieces that are not pinned go wherever they attack.
+  int count = 0;
+  for (BitBoard b = p[knight] & ~pinned; b;) count += nbits(Knight(PopFirst(b)) & not_own);
+  for (BitBoard b = (p[bishop] | p[queen]) & ~pinned; b;) count += nbits(MagicBishopAttack(PopFirst(b), occ) & not_own);
+  for (BitBoard b = (p[rook] | p[queen]) & ~pinned; b;) count += nbits(MagicRookAttack(PopFirst(b), occ) & not_own);
+  const BitBoard pawns = p[pawn] & ~pinned;
+  const BitBoard push = G::Forward(pawns) & empty;
+  count += PawnMoveCount<side>(push) + nbits(G::Forward(push & G::rank3) & empty) +
+           PawnMoveCount<side>(G::Capture7(pawns) & enemies) + PawnMoveCount<side>(G::Capture9(pawns) & enemies);
+
+  // A pinned piece may only move along the line from its king through it (a
+  // pinned knight cannot move at all).
+  for (BitBoard b = pinned; b;) {
+    const int sq = PopFirst(b);
+    const BitBoard line = bitboards.Ray[ksq][directions[ksq][sq]];
+    switch (board->cboard[sq]) {
+      case bishop: count += nbits(MagicBishopAttack(sq, occ) & not_own & line); break;
+      case rook: count += nbits(MagicRookAttack(sq, occ) & not_own & line); break;
+      case queen: count += nbits(MagicQueenAttack(sq, occ) & not_own & line); break;
+      case pawn: {
+        const BitBoard pawn_set = Bit(sq);
+        const BitBoard one = G::Forward(pawn_set) & empty;
+        const BitBoard targets = one | (G::Forward(one & G::rank3) & empty) |
+                                 ((G::Capture7(pawn_set) | G::Capture9(pawn_set)) & enemies);
+        count += PawnMoveCount<side>(targets & line);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  // En passant removes two pieces from their lines: test each capture whole.
+  const int ep = EpSquare<side>(board);
+  if (ep >= 0)
+    for (BitBoard b = bitboards.MoveArray[ptype[xside]][ep] & p[pawn]; b;)
+      count += LegalMove<side>(board, MoveWord(PopFirst(b), ep, 0, ENPASSANT), ksq, pinned);
+
+  // King steps onto squares the enemy does not attack once the king has left.
+  const BitBoard occ_no_king = occ & ~Bit(ksq);
+  for (BitBoard b = KingArea(ksq) & not_own; b;) {
+    const int to = PopFirst(b);
+    count += !Attacked<xside>(board, to, occ_no_king, Bit(to));
+  }
+
+  // Castling as the generator lists it, and with the king safe on arrival.
+  for (int wing = 0; wing < 2; ++wing) {
+    int k, t, r;
+    if (CastlingAllowed<side>(board, wing == 0, &k, &t, &r))
+      count += LegalMove<side>(board, MoveWord(k, t, 0, CASTLING), ksq, pinned);
+  }
+  return count;
+}
+
 template <void (*White)(const board_t *, Sink &), void (*Black)(const board_t *, Sink &)>
 void Generate(const board_t *board, movelist_t *movelist) {
   Sink out(movelist);
@@ -555,6 +640,10 @@ void GenMoves(const board_t *board, movelist_t *movelist) {
   else
     GenPseudoMoves(board, movelist);
   MoveListFilter(board, movelist);
+}
+
+int GenLegalCount(const board_t *board) {
+  return board->side == white ? CountLegal<white>(board) : CountLegal<black>(board);
 }
 
 int GenStalemateCheck(const board_t *board) {

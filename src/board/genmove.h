@@ -22,5 +22,7 @@ void GenPseudoCheckEscapes(const board_t *board, movelist_t *movelist);
 void GenPseudoQuietChecks(const board_t *board, movelist_t *movelist);
 // The legal moves of the position.
 void GenMoves(const board_t *board, movelist_t *movelist);
+// The number of legal moves of the position, counted without listing them.
+int GenLegalCount(const board_t *board);
 // 1 when the side to move is not in check and has no legal move, else 0.
 int GenStalemateCheck(const board_t *board);

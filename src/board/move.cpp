@@ -32,12 +32,41 @@ inline bool Attacked(const board_t *board, int sq) {
          (MagicBishopAttack(sq, occ) & (p[bishop] | p[queen])) || (MagicRookAttack(sq, occ) & (p[rook] | p[queen]));
 }
 
-inline void UpdateFriends(board_t *board) {
-  for (int c = white; c <= black; ++c) {
-    const BitBoard *p = board->b[c];
-    board->friends[c] = p[pawn] | p[knight] | p[bishop] | p[rook] | p[queen] | p[king];
+// Whether the piece of colour by and kind on from attacks sq on the board as it stands.
+template <int by>
+inline bool PieceAttacks(const board_t *board, int kind, int from, int sq) {
+  switch (kind) {
+    case pawn: return (bitboards.MoveArray[ptype[by]][from] & Bit(sq)) != 0;
+    case knight:
+    case king: return (bitboards.MoveArray[kind][from] & Bit(sq)) != 0;
+    case bishop:
+    case rook:
+    case queen:
+      // On one of its lines, with nothing in between.
+      return (bitboards.MoveArray[kind][from] & Bit(sq)) &&
+             !(bitboards.FromToRay[from][sq] & ~Bit(sq) & board->blocker);
+    default: return false;
   }
-  board->blocker = board->friends[white] | board->friends[black];
+}
+
+// Whether a slider of colour by attacks sq along the line from sq through via:
+// what a piece leaving via can uncover.
+template <int by>
+inline bool AttackedThrough(const board_t *board, int sq, int via) {
+  const int ray = directions[sq][via];
+  if (ray < 0) return false;
+  const BitBoard *p = board->b[by];
+  // Rays 4-7 run along ranks and files, 0-3 along diagonals.
+  const bool straight = ray >= 4;
+  const BitBoard sliders = bitboards.Ray[sq][ray] & (straight ? p[rook] | p[queen] : p[bishop] | p[queen]);
+  if (!sliders) return false;
+  const BitBoard seen = straight ? MagicRookAttack(sq, board->blocker) : MagicBishopAttack(sq, board->blocker);
+  return (seen & sliders) != 0;
+}
+
+inline void UpdateFriends(board_t *board, int c) {
+  const BitBoard *p = board->b[c];
+  board->friends[c] = p[pawn] | p[knight] | p[bishop] | p[rook] | p[queen] | p[king];
 }
 
 // The material index after one piece of colour and kind left or joined the board.
@@ -103,6 +132,7 @@ void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
   const int f = MoveFrom(move), t = MoveTo(move);
   const int fp = board->cboard[f];
   const int tp = board->cboard[t];
+  const bool was_in_check = board->in_check, was_giving_check = board->xin_check;
 
   // A word that does not fit the position must not make us write outside the
   // record: drop flags that the moving piece cannot carry.
@@ -158,6 +188,7 @@ void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
     board->Mvboard[rt] = 1;
     board->cboard[t] = king;
     board->Mvboard[t] = 0;
+    UpdateFriends(board, side);
     board->HashKey ^= hashcode[side][rook][rf] ^ hashcode[side][rook][rt];
     board->castled[side] = 1;
     board->ep = -1;
@@ -168,10 +199,12 @@ void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
     board->cboard[t] = fp;
     board->Mvboard[t] = board->Mvboard[f] + 1;
     board->Mvboard[f] = 0;
+    board->friends[side] = (board->friends[side] & ~Bit(f)) | Bit(t);
     if (fp == pawn) board->PawnHashKey ^= hashcode[side][pawn][f] ^ hashcode[side][pawn][t];
 
     if (tp != empty) {
       board->b[xside][tp] &= ~Bit(t);
+      board->friends[xside] &= ~Bit(t);
       move |= tp << 15;
       board->HashKey ^= hashcode[xside][tp][t];
       if (tp == pawn) board->PawnHashKey ^= hashcode[xside][pawn][t];
@@ -196,6 +229,7 @@ void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
       // ep still holds the square the pawn skipped; the victim stands behind it.
       const int c = board->ep - push;
       board->b[xside][pawn] &= ~Bit(c);
+      board->friends[xside] &= ~Bit(c);
       board->cboard[c] = empty;
       board->HashKey ^= hashcode[xside][pawn][c];
       board->PawnHashKey ^= hashcode[xside][pawn][c];
@@ -221,10 +255,24 @@ void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
 
   board->side = xside;
   board->HashKey ^= Sidehash;
-  UpdateFriends(board);
+  board->blocker = board->friends[white] | board->friends[black];
   board->phase = Material[board->material_index].phase;
-  board->in_check = Attacked<side>(board, board->king[xside] & 63);
-  board->xin_check = Attacked<xside>(board, board->king[side] & 63);
+
+  // Neither king was attacked by the other side before an ordinary move (the
+  // flags say so): a check now comes from the moved piece or from a line that
+  // its from-square opened. Castling and en passant move or remove two pieces;
+  // they, a king move and a position that was already in check get the full test.
+  const int their_king = board->king[xside] & 63, own_king = board->king[side] & 63;
+  const bool two_pieces = (move & (CASTLING | ENPASSANT)) != 0;
+  if (two_pieces || was_giving_check)
+    board->in_check = Attacked<side>(board, their_king);
+  else
+    board->in_check = PieceAttacks<side>(board, board->cboard[t], t, their_king) ||
+                      AttackedThrough<side>(board, their_king, f);
+  if (two_pieces || was_in_check || fp == king)
+    board->xin_check = Attacked<xside>(board, own_king);
+  else
+    board->xin_check = AttackedThrough<xside>(board, own_king, f);
 
   undo->move = move;
   *move_ptr = move;
@@ -256,6 +304,7 @@ void UnMakeS(board_t *board, const undo_t *undo) {
     board->Mvboard[rf] = 0;
     board->cboard[f] = king;
     board->Mvboard[f] = 0;
+    UpdateFriends(board, side);
     board->castled[side] = 0;
     board->PSTO += Pst[rook][side][rf][0] - Pst[rook][side][rt][0];
     board->PSTE += Pst[rook][side][rf][1] - Pst[rook][side][rt][1];
@@ -264,10 +313,12 @@ void UnMakeS(board_t *board, const undo_t *undo) {
     board->cboard[f] = fp;
     board->Mvboard[f] = board->Mvboard[t] - 1;
     board->Mvboard[t] = undo->mvboard;
+    board->friends[side] = (board->friends[side] & ~Bit(t)) | Bit(f);
 
     const int c = MoveCaptured(move);
     if (c && !(move & ENPASSANT)) {
       board->b[xside][c] |= Bit(t);
+      board->friends[xside] |= Bit(t);
       board->cboard[t] = c;
       Sums(board, xside, c, t, +1);
       IndexAdd(board, xside, c);
@@ -290,12 +341,13 @@ void UnMakeS(board_t *board, const undo_t *undo) {
       const int sq = undo->epsq - push;
       board->cboard[sq] = pawn;
       board->b[xside][pawn] |= Bit(sq);
+      board->friends[xside] |= Bit(sq);
       Sums(board, xside, pawn, sq, +1);
       IndexAdd(board, xside, pawn);
     }
   }
 
-  UpdateFriends(board);
+  board->blocker = board->friends[white] | board->friends[black];
   board->side = static_cast<short>(side);
   PlyStateRestore(board, undo);
 }
