@@ -15,12 +15,16 @@ struct alignas(8) etable_slot_t {
   int16_t flags;  // LOWERBOUND, UPPERBOUND or EXACTSCORE; 0 when never written
 };
 
+// The counters, bumped on every lookup by the thread that owns the record,
+// sit on a cache line of their own: the other search threads read Slot and
+// EHashMask of the global record, and would otherwise miss on that line
+// after every lookup of the main thread.
 struct etable_t {
-  etable_slot_t *Slot;
-  uint64_t GoodEvalHashCnt;   // lookups that found the position's key (64-bit: never reset, never wraps)
-  uint64_t TotalEvalHashCnt;  // all lookups
-  uint32_t EHashMask;
-  uint32_t Size;              // slots
+  alignas(64) etable_slot_t *Slot;
+  alignas(64) uint64_t GoodEvalHashCnt;  // lookups that found the position's key (64-bit: never reset, never wraps)
+  uint64_t TotalEvalHashCnt;             // all lookups
+  alignas(64) uint32_t EHashMask;
+  uint32_t Size;                         // slots
 };
 
 extern etable_t ETable;

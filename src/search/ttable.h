@@ -50,14 +50,18 @@ struct ttable_entry_t {
 // Reads a slot once; a torn slot reads as an entry whose key is of no position.
 ttable_entry_t TTableSlotRead(const ttable_slot_t *slot);
 
+// The statistics, bumped on every probe and store by the thread that owns
+// the record, sit on a cache line of their own: the other search threads
+// read Slot and Mask of the global record, and would otherwise miss on that
+// line after every probe of the main thread.
 struct ttable_t {
   // Statistics of the current search (64-bit: a long analysis overflows 32).
-  uint64_t TotalGetHashCnt;  // probes
-  uint64_t GoodGetHashCnt;   // probes that found the position
-  uint64_t TotalPutHashCnt;  // stores
-  uint64_t CollHashCnt;      // stores that displaced a live entry of this search
-  uint32_t Size;             // slots allocated: Mask + ClusterSize
-  uint32_t Mask;             // a power of two minus one
+  alignas(64) uint64_t TotalGetHashCnt;  // probes
+  uint64_t GoodGetHashCnt;               // probes that found the position
+  uint64_t TotalPutHashCnt;              // stores
+  uint64_t CollHashCnt;                  // stores that displaced a live entry of this search
+  alignas(64) uint32_t Size;             // slots allocated: Mask + ClusterSize
+  uint32_t Mask;                         // a power of two minus one
   ttable_slot_t *Slot;       // Size slots, owned
   uint16_t Age;              // search generation, wraps modulo 65536
   uint8_t Written;           // nonzero once a slot was stored since the table was last empty
