@@ -113,7 +113,7 @@ def png_size(path):
 def test_annotation(binary, tmp):
     with open(os.path.join(tmp, "in.pgn"), "w", encoding="latin-1") as f:
         f.write(GAMES)
-    code, out = run(binary, ["annotate in.pgn out.pgn 0.05"], tmp, wait_for=r"Annotated \d+ games")
+    code, out = run(binary, ["annotate in.pgn out.pgn 0.1"], tmp, wait_for=r"Annotated \d+ games")
     check("exit", code == 0, f"exit code {code}\n{out}")
     check("broken game reported", "Game 2 of 3 skipped: it could not be read" in out, out)
     check("summary", re.search(r"Annotated 2 games \(1 skipped\) in [\d.]+ s: 25 positions", out), out)
