@@ -17,6 +17,10 @@ inline int PopFirst(BitBoard &b) {
   return sq;
 }
 
+// The highest square of a non-empty set. Loops that need no order walk a set
+// from this end: clearing the lowest bit (b &= b - 1) is the shorter step.
+inline int LastSquare(BitBoard b) { return 63 - std::countr_zero(b); }
+
 constexpr BitBoard FileSet(int file) {
   BitBoard b = 0;
   for (int r = 0; r < 8; ++r) b |= Bit(8 * r + file);
@@ -236,8 +240,16 @@ void GenPawnCaptures(const board_t *board, Sink &out) {
 // Whether castling on one wing is allowed now: right held, king on its first
 // rank, rook on the castling rook square on the right side of the king, the
 // path empty and no square the king crosses attacked. Fills the squares.
+// Whether no square from the king's (excluded) to t is attacked by the enemy.
 template <int side>
-bool CastlingAllowed(const board_t *board, bool kingside, int *king_from, int *king_to, int *rook_from) {
+[[gnu::noinline]] bool CastlingPathSafe(const board_t *board, int k, int t) {
+  for (BitBoard path = bitboards.FromToRay[k][t]; path;)
+    if (Attacked<side ^ 1>(board, PopFirst(path), board->blocker)) return false;
+  return true;
+}
+
+template <int side>
+inline bool CastlingAllowed(const board_t *board, bool kingside, int *king_from, int *king_to, int *rook_from) {
   using G = Geometry<side>;
   if (!(board->flag & (kingside ? G::kingside_right : G::queenside_right))) return false;
   const int k = KingSquare<side>(board);
@@ -250,8 +262,7 @@ bool CastlingAllowed(const board_t *board, bool kingside, int *king_from, int *k
   if (kingside ? r <= k : r >= k) return false;
   if (!(board->b[side][king] & Bit(k)) || !(board->b[side][rook] & Bit(r))) return false;
   const int t = kingside ? G::kingside_to : G::queenside_to;
-  for (BitBoard path = bitboards.FromToRay[k][t]; path;)
-    if (Attacked<G::xside>(board, PopFirst(path), board->blocker)) return false;
+  if (!CastlingPathSafe<side>(board, k, t)) return false;
   *king_from = k;
   *king_to = t;
   *rook_from = r;
@@ -520,20 +531,24 @@ inline int PawnMoveCount(BitBoard targets) {
   return nbits(targets & ~G::rank8) + 4 * nbits(targets & G::rank8);
 }
 
+// The legal moves out of check. Evasions are few and their legality subtle:
+// they are listed (apart, so that the list's stack space is only taken in check).
+template <int side>
+[[gnu::noinline]] int CountEvasions(const board_t *board) {
+  movelist_t list;
+  Sink out(&list);
+  CheckEscapes<side>(board, out);
+  list.gencnt = out.n;
+  FilterLegal<side>(board, &list);
+  return list.gencnt;
+}
+
 // The number of legal moves, counted from the attack sets without listing them.
 template <int side>
 int CountLegal(const board_t *board) {
   using G = Geometry<side>;
   constexpr int xside = G::xside;
-  if (board->in_check) {
-    // Evasions are few and their legality subtle: list them.
-    movelist_t list;
-    Sink out(&list);
-    CheckEscapes<side>(board, out);
-    list.gencnt = out.n;
-    FilterLegal<side>(board, &list);
-    return list.gencnt;
-  }
+  if (board->in_check) return CountEvasions<side>(board);
   const BitBoard *p = board->b[side];
   const BitBoard occ = board->blocker;
   const BitBoard empty = ~occ;
@@ -544,9 +559,11 @@ int CountLegal(const board_t *board) {
 
   // Pieces that are not pinned go wherever they attack.
   int count = 0;
-  for (BitBoard b = p[knight] & ~pinned; b;) count += nbits(Knight(PopFirst(b)) & not_own);
-  for (BitBoard b = (p[bishop] | p[queen]) & ~pinned; b;) count += nbits(MagicBishopAttack(PopFirst(b), occ) & not_own);
-  for (BitBoard b = (p[rook] | p[queen]) & ~pinned; b;) count += nbits(MagicRookAttack(PopFirst(b), occ) & not_own);
+  for (BitBoard b = p[knight] & ~pinned; b; b &= b - 1) count += nbits(Knight(LastSquare(b)) & not_own);
+  for (BitBoard b = (p[bishop] | p[queen]) & ~pinned; b; b &= b - 1)
+    count += nbits(MagicBishopAttack(LastSquare(b), occ) & not_own);
+  for (BitBoard b = (p[rook] | p[queen]) & ~pinned; b; b &= b - 1)
+    count += nbits(MagicRookAttack(LastSquare(b), occ) & not_own);
   const BitBoard pawns = p[pawn] & ~pinned;
   const BitBoard push = G::Forward(pawns) & empty;
   count += PawnMoveCount<side>(push) + nbits(G::Forward(push & G::rank3) & empty) +
@@ -554,8 +571,8 @@ int CountLegal(const board_t *board) {
 
   // A pinned piece may only move along the line from its king through it (a
   // pinned knight cannot move at all).
-  for (BitBoard b = pinned; b;) {
-    const int sq = PopFirst(b);
+  for (BitBoard b = pinned; b; b &= b - 1) {
+    const int sq = LastSquare(b);
     const BitBoard line = bitboards.Ray[ksq][directions[ksq][sq]];
     switch (board->cboard[sq]) {
       case bishop: count += nbits(MagicBishopAttack(sq, occ) & not_own & line); break;
@@ -581,8 +598,8 @@ int CountLegal(const board_t *board) {
 
   // King steps onto squares the enemy does not attack once the king has left.
   const BitBoard occ_no_king = occ & ~Bit(ksq);
-  for (BitBoard b = KingArea(ksq) & not_own; b;) {
-    const int to = PopFirst(b);
+  for (BitBoard b = KingArea(ksq) & not_own; b; b &= b - 1) {
+    const int to = LastSquare(b);
     count += !Attacked<xside>(board, to, occ_no_king, Bit(to));
   }
 

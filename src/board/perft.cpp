@@ -38,7 +38,15 @@ uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
 #ifdef QEL_DEBUG
       assert(BoardValidate(board) == 0);
 #endif
-      if (!board->xin_check) count += Perft(board, d - 1, nodes, hash);
+      if (!board->xin_check) {
+        if (d == 2) {
+          // The last ply, counted here as Perft(board, 1) would count it.
+          ++*nodes;
+          count += static_cast<uint64_t>(GenLegalCount(board));
+        } else {
+          count += Perft(board, d - 1, nodes, hash);
+        }
+      }
       MoveUnMakeS(board, &undo);
     }
   }
