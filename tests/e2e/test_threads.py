@@ -91,11 +91,12 @@ def uci_session(binary, checks):
     checks.expect(s.wait_for(r"^readyok$", 5 * s_), "readyok after setoption Threads", s)
 
     # A depth limit: the answer comes by itself, with thinking lines of the main thread only.
+    # It may end on a deeper iteration that a helper finished first and the main thread took over.
     s.send("go depth 9")
     checks.expect(s.wait_for(UCI_MOVE.pattern, 30 * s_), "go depth 9 answers", s)
     infos = [l for l in s.transcript if l.startswith("< info depth")]
     depths = [int(l.split()[3]) for l in infos]
-    checks.expect(depths and max(depths) == 9 and depths == sorted(depths),
+    checks.expect(depths and max(depths) >= 9 and depths == sorted(depths),
                   "thinking lines up to depth 9 in order, one thread speaking", s)
 
     # stop, while thinking endlessly; isready answered during the search.
