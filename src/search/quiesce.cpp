@@ -11,6 +11,7 @@
 #include "eval/evaldata.h"
 #include "eval/score.h"
 #include "eval/swap.h"
+#include "search/prefetch.h"
 #include "search/searchdata.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
@@ -52,13 +53,13 @@ int Quiesce(board_t *board, searchdata_t *searchdata, searchstats_t *searchstats
       if (!in_check) {
         // Underpromotions only matter when they evade a check.
         if (MovePromotion(move) && MovePromotion(move) != queen) continue;
+        PrefetchAfter(board, move, 0);
         const int to_value = evals.Value[board->cboard[MoveTo(move)]];
         const int from_value = evals.Value[board->cboard[MoveFrom(move)]];
         // Delta pruning: even winning the victim cannot lift the score to alpha.
-        if (beta == alpha + 1 && !(move & (PROMOTION_MASK | ENPASSANT)) &&
-            pickstate.phase != PICK_QUIET_CHECKS && !MoveForwardCheck(board, move)) {
+        if (beta == alpha + 1 && !(move & (PROMOTION_MASK | ENPASSANT)) && pickstate.phase != PICK_QUIET_CHECKS) {
           const int margin = search.DeltaMargin;
-          if (standpat + to_value < alpha - margin) {
+          if (standpat + to_value < alpha - margin && !MoveForwardCheck(board, move)) {
             best = std::max(best, standpat + to_value + margin);
             continue;
           }

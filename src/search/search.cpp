@@ -14,6 +14,7 @@
 #include "eval/score.h"
 #include "eval/swap.h"
 #include "search/history.h"
+#include "search/prefetch.h"
 #include "search/quiesce.h"
 #include "search/searchinput.h"
 #include "search/searchparams.h"
@@ -447,6 +448,7 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
                               : PhasePick(board, searchdata, &pickstate, &p, ply, depth);
     if (!more) break;
     if (exclude_move != 0 && (p->move & MOVEMASK) == (exclude_move & MOVEMASK)) continue;
+    PrefetchAfter(board, p->move, depth - 1);
 
     const unsigned move_class = MoveClassifier(board, &pickstate, p);
     const int avoid = threat_move != 0 && MoveAvoidThreat(board, threat_move, p->move);

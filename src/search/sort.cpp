@@ -92,9 +92,7 @@ inline bool KillerPlayable(const board_t *board, int killer, int invalid, int ha
 void PickStateInit(pickstate_t *pickstate) {
   pickstate->movelist.gencnt = 0;
   pickstate->captures.gencnt = 0;
-  pickstate->quietchecks.gencnt = 0;
-  pickstate->bad_captures.gencnt = 0;
-  pickstate->badcap = nullptr;
+  pickstate->bad_count = 0;
   pickstate->p = pickstate->movelist.moves;
   pickstate->phase = PICK_HASH;
   pickstate->count = 0;
@@ -197,9 +195,10 @@ int PhasePick(board_t *board, searchdata_t *searchdata, pickstate_t *ps, leaf **
       [[fallthrough]];
     case PICK_GOOD_CAPTURES:
       while ((p = SelectNext(&ps->captures, ps->p)) != nullptr) {
-        // A capture that loses material waits until the quiet moves are done.
+        // A capture that loses material waits until the quiet moves are done,
+        // in a slot already handed out.
         if (SwapOffSignExNaive(board, p->move, 0, 0) < 0) {
-          ps->bad_captures.moves[ps->bad_captures.gencnt++] = *p;
+          ps->captures.moves[ps->bad_count++] = *p;
           continue;
         }
         if (hashmv != 0 && SameMove(p->move, hashmv)) continue;
@@ -238,10 +237,11 @@ int PhasePick(board_t *board, searchdata_t *searchdata, pickstate_t *ps, leaf **
         return Hand(ps, p1, p);
       }
       ps->phase = PICK_BAD_CAPTURES;
-      ps->p = ps->bad_captures.moves;
+      ps->captures.gencnt = ps->bad_count;
+      ps->p = ps->captures.moves;
       [[fallthrough]];
     case PICK_BAD_CAPTURES:
-      while ((p = SelectNext(&ps->bad_captures, ps->p)) != nullptr) {
+      while ((p = SelectNext(&ps->captures, ps->p)) != nullptr) {
         if (hashmv != 0 && SameMove(p->move, hashmv)) continue;
         return Hand(ps, p1, p);
       }
@@ -293,13 +293,13 @@ int PhasePickQuiesce(board_t *board, searchdata_t *searchdata, pickstate_t *ps, 
       ps->phase = PICK_CHECKS_GEN;
       [[fallthrough]];
     case PICK_CHECKS_GEN:
-      GenPseudoQuietChecks(board, &ps->quietchecks);
-      SortQuietChecks(board, &ps->quietchecks);
+      GenPseudoQuietChecks(board, &ps->movelist);
+      SortQuietChecks(board, &ps->movelist);
       ps->phase = PICK_QUIET_CHECKS;
-      ps->p = ps->quietchecks.moves;
+      ps->p = ps->movelist.moves;
       [[fallthrough]];
     case PICK_QUIET_CHECKS:
-      p = SelectNext(&ps->quietchecks, ps->p);
+      p = SelectNext(&ps->movelist, ps->p);
       // The list is taken best first: once a check loses material, all the rest do.
       if (p == nullptr || p->score < 0) {
         ps->phase = PICK_DONE;

@@ -35,14 +35,17 @@ enum {
 // Score of the hash move's holder.
 inline constexpr int HASHMOVE_SCORE = 99999;
 
-// The picker of one node; a local of the searching function.
+// The picker of one node; a local of the searching function, so it holds only
+// two lists: every node's frame stays small and the stack of the search close
+// in the caches.
 struct pickstate_t {
   int phase;
-  movelist_t movelist;      // quiet moves, or every evasion in check
-  movelist_t captures;      // captures and promotions
-  movelist_t quietchecks;   // quiet checks (quiescence only)
-  movelist_t bad_captures;  // captures whose exchange loses material
-  leaf *badcap;             // unused; the pickers walk bad_captures with p
+  movelist_t movelist;      // quiet moves, every evasion in check, or the quiescence's quiet checks
+  // Captures and promotions. The captures whose exchange loses material are
+  // set aside, in the order met, at the front of the part already handed out;
+  // once every capture is through, the list is cut to them.
+  movelist_t captures;
+  int bad_count;            // losing captures set aside at the front of captures
   leaf killer1, killer2, hashmv;  // holders through which these moves are handed out
   leaf *p;                  // cursor into the list being consumed
   int count;                // moves handed out (kept, not consulted)
