@@ -35,18 +35,10 @@ inline bool Attacked(const board_t *board, int sq) {
 // Whether the piece of colour by and kind on from attacks sq on the board as it stands.
 template <int by>
 inline bool PieceAttacks(const board_t *board, int kind, int from, int sq) {
-  switch (kind) {
-    case pawn: return (bitboards.MoveArray[ptype[by]][from] & Bit(sq)) != 0;
-    case knight:
-    case king: return (bitboards.MoveArray[kind][from] & Bit(sq)) != 0;
-    case bishop:
-    case rook:
-    case queen:
-      // On one of its lines, with nothing in between.
-      return (bitboards.MoveArray[kind][from] & Bit(sq)) &&
-             !(bitboards.FromToRay[from][sq] & ~Bit(sq) & board->blocker);
-    default: return false;
-  }
+  // The empty-board pattern (none for an empty square), and for a slider nothing in between.
+  const int pattern = kind == pawn ? ptype[by] : kind;
+  if (!(bitboards.MoveArray[pattern][from] & Bit(sq))) return false;
+  return !slider[kind] || !(bitboards.FromToRay[from][sq] & ~Bit(sq) & board->blocker);
 }
 
 // Whether a slider of colour by attacks sq along the line from sq through via:
