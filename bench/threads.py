@@ -14,11 +14,8 @@ run; --repeat runs every position that many times and reports the sums over all 
 """
 import argparse
 import os
-import queue
 import re
-import subprocess
 import sys
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -87,25 +84,11 @@ def command(binary, cpus, args):
     return (["taskset", "-c", cpus] + cmd) if cpus else cmd
 
 
-class Uci:
-    def __init__(self, cmd):
-        self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, text):
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
-
+class Uci(Engine):
     def until(self, prefix, seen=None):
+        """Reads up to the first line starting with prefix, showing each line to seen."""
         while True:
-            line = self.lines.get(timeout=600)
+            line = self.next_line(timeout=600)
             if line is None:
                 raise RuntimeError("engine ended")
             if seen is not None:
@@ -147,8 +130,7 @@ def timed_search(binary, cpus, threads, fen, depth):
     e.send(f"go depth {depth}")
     e.until("bestmove", seen)
     spent = time.monotonic() - start
-    e.send("quit")
-    e.proc.wait(timeout=30)
+    e.finish(timeout=30, quit="quit")
     return spent, last["nodes"]
 
 
@@ -242,14 +224,7 @@ def play_game(binary, cpus, level, base, strong_white):
         return "1/2-1/2"
     finally:
         for e in engines:
-            try:
-                e.send("quit")
-            except OSError:
-                pass
-            try:
-                e.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                e.proc.kill()
+            e.finish(timeout=5, quit="quit")
 
 
 def match(binary, cpus, games, level):

@@ -155,21 +155,14 @@ def xboard_session(binary, checks):
     s.send("?")
     checks.expect(s.wait_for(XB_MOVE.pattern, 2 * s_), "? moves now", s)
 
-    # force during the search: no move, and the engine answers at once.
-    s.send("usermove e7e5")
-    time.sleep(0.5)
-    s.send("force")
-    s.send("ping 1")
-    m = s.wait_for(r"^(pong 1|move .*)$", 2 * s_)
-    checks.expect(m and m.group(1) == "pong 1", "force stops the search without a move", s)
-
-    # new during a search.
-    s.send("go")
-    time.sleep(0.3)
-    s.send("new")
-    s.send("ping 2")
-    m = s.wait_for(r"^(pong 2|move .*)$", 2 * s_)
-    checks.expect(m and m.group(1) == "pong 2", "new stops the search without a move", s)
+    # force or new during the search: no move, and the engine answers at once.
+    for n, (start, pause, stop) in enumerate([("usermove e7e5", 0.5, "force"), ("go", 0.3, "new")], 1):
+        s.send(start)
+        time.sleep(pause)
+        s.send(stop)
+        s.send(f"ping {n}")
+        m = s.wait_for(rf"^(pong {n}|move .*)$", 2 * s_)
+        checks.expect(m and m.group(1) == f"pong {n}", f"{stop} stops the search without a move", s)
 
     # Analysis with helpers, left by exit.
     s.send("setboard " + MIDDLEGAME)

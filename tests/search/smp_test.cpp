@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "../shell/shell_fixture.h"
+#include "iterate_fixture.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/movelist.h"
@@ -25,19 +25,12 @@
 
 namespace {
 
-class SmpTest : public ShellTest {
+class SmpTest : public IterateFixture {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    TTableZero(&TTable);
-    memset(&sp_, 0, sizeof sp_);
-    sp_.protocol = 1;
-    MoveListInit(&sp_.movelist);
-  }
   void TearDown() override {
     OptionSet(&Option, "Threads", "1");
     SmpSetThreads(1);
-    ShellTest::TearDown();
+    IterateFixture::TearDown();
   }
   // Empties the tables that carry one search's results into the next.
   static void Clear() {
@@ -45,28 +38,13 @@ class SmpTest : public ShellTest {
     PTableZero(&PTable);
     ETableZero(&ETable);
   }
-  void SetFen(const char *fen) { ASSERT_EQ(BoardFromFen(&board_, fen, 0), FEN_SUCCESS) << fen; }
-  int Move(const char *text) {
-    int move = 0;
-    MoveFromString(&board_, &move, text);
-    EXPECT_NE(move, 0) << text;
-    return move;
-  }
   void Run(const char *threads) {
     ASSERT_EQ(OptionSet(&Option, "Threads", threads), 1);
-    board_t before;
-    BoardCopy(&before, &board_);
-    testing::internal::CaptureStdout();
-    Iterate(&board_, &sp_, &ss_);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(BoardIsEqual(&before, &board_), 0);
+    IterateFixture::Run();
     // Nothing runs on after the search has answered.
     EXPECT_FALSE(SmpRunning());
     EXPECT_EQ(SmpHelperNodes(), 0u);
   }
-  searchparams_t sp_;
-  searchstats_t ss_;
-  board_t board_;
 };
 
 TEST_F(SmpTest, HelpersFollowTheOptionBetweenSearches) {
