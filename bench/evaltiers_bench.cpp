@@ -18,7 +18,7 @@
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
-#include "shell/init.h"
+#include "app/init.h"
 
 namespace {
 

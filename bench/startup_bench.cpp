@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "record/game.h"
-#include "shell/init.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "app/init.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 extern char **environ;
 

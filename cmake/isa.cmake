@@ -4,7 +4,7 @@
 #   -DQEL_ARCH=x86-64     the baseline, for older processors
 #   -DQEL_ARCH=x86-64-v3  AVX2 and BMI2; slider attacks are then indexed with PEXT
 # A binary started on a processor without an extension it was built for says so and
-# exits with 1 (src/shell/cpucheck.cpp, compiled for the baseline). Debug builds and
+# exits with 1 (src/base/cpucheck.cpp, compiled for the baseline). Debug builds and
 # the 32-bit build keep their own targets.
 set(QEL_ARCH "x86-64-v2" CACHE STRING "64-bit instruction set: x86-64, x86-64-v2 or x86-64-v3")
 set_property(CACHE QEL_ARCH PROPERTY STRINGS x86-64 x86-64-v2 x86-64-v3)
@@ -30,7 +30,7 @@ if(NOT QEL_32BIT)
   set(QEL_CPU_LEVEL "$<IF:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,${QEL_CPU_LEVEL},0>")
 endif()
 
-set(QEL_CPUCHECK_SRC ${CMAKE_SOURCE_DIR}/src/shell/cpucheck.cpp)
+set(QEL_CPUCHECK_SRC ${CMAKE_SOURCE_DIR}/src/base/cpucheck.cpp)
 # Compiled for the baseline whatever the target: it runs before any code that may use
 # the newer instructions. The later -march wins over the one added above.
 set_source_files_properties(${QEL_CPUCHECK_SRC} PROPERTIES

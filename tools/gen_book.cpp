@@ -18,7 +18,7 @@
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pst.h"
-#include "shell/util.h"
+#include "base/util.h"
 
 int main(int argc, char **argv) {
   if (argc != 3) {

@@ -8,7 +8,7 @@ of its members, so that the offending includes can be found.
 
 Some modules may share a cycle by design: the board, the evaluation tables its incremental sums
 read, and the game record's ply stack (ALLOWED_RING). The script exits with code 1 when a cycle
-passes through a module of an ACYCLIC_SUBSYSTEMS subsystem (the shell, the search, the books and
+passes through a module of an ACYCLIC_SUBSYSTEMS subsystem (the ground floor, the application, the search, the books and
 the tablebase interface) or joins modules of two subsystems outside that ring; a cycle inside one
 other subsystem is printed as a note.
 
@@ -32,7 +32,7 @@ ALLOWED_RING = {
 }
 
 # Subsystems whose modules must never be part of a cycle.
-ACYCLIC_SUBSYSTEMS = {"shell", "search", "book", "tablebase"}
+ACYCLIC_SUBSYSTEMS = {"base", "app", "search", "book", "tablebase"}
 
 
 def is_fault(comp):

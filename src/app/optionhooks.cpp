@@ -1,4 +1,4 @@
-#include "shell/optionhooks.h"
+#include "app/optionhooks.h"
 
 #include <cstdint>
 
@@ -8,9 +8,9 @@
 #include "eval/ptable.h"
 #include "search/searchdata.h"
 #include "search/ttable.h"
-#include "shell/ini.h"
-#include "shell/log.h"
-#include "shell/util.h"
+#include "base/ini.h"
+#include "base/log.h"
+#include "base/util.h"
 #include "tablebase/gtb.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // bound to the registry where the program is assembled. The registry itself knows
 // nothing of the modules it configures.
 
-#include "shell/option.h"
+#include "base/option.h"
 
 // Binds every option's side effect and the refresh hooks that re-read the search switches,
 // the evaluation weights and the piece-square tables after each change. Call it right after

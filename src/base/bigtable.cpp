@@ -1,4 +1,4 @@
-#include "shell/bigtable.h"
+#include "base/bigtable.h"
 
 #include <sys/mman.h>
 

@@ -1,7 +1,7 @@
 // Compiled for the baseline x86-64 (cmake/isa.cmake) and linked into each program rather
 // than the engine library, so that its entry in .preinit_array runs before any static
 // initialiser or other code that may have been compiled for the newer instruction set.
-#include "shell/cpucheck.h"
+#include "base/cpucheck.h"
 
 #include <cpuid.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "shell/datadir.h"
+#include "base/datadir.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

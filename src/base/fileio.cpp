@@ -1,4 +1,4 @@
-#include "shell/fileio.h"
+#include "base/fileio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/log.h"
-#include "shell/signals.h"
+#include "base/log.h"
+#include "base/signals.h"
 
 namespace {
 

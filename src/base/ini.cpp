@@ -1,13 +1,13 @@
-#include "shell/ini.h"
+#include "base/ini.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "shell/fileio.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
-#include "shell/util.h"
+#include "base/fileio.h"
+#include "base/log.h"
+#include "record/protocol.h"
+#include "base/util.h"
 
 namespace {
 

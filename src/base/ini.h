@@ -1,7 +1,7 @@
 #pragma once
 // The settings file: INI-style name=value lines under [section] headings.
 
-#include "shell/option.h"
+#include "base/option.h"
 
 constexpr int INI_MAX_ENTRIES = 256;
 constexpr int INI_LINE_SIZE = 4096;  // buffer size of a line and of each parsed field

@@ -1,4 +1,4 @@
-#include "shell/input.h"
+#include "base/input.h"
 
 #include <cctype>
 #include <condition_variable>
@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 std::atomic<int> input_status{0};
 char *token[3];

@@ -1,4 +1,4 @@
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <atomic>
 #include <cinttypes>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "shell/timer.h"
+#include "base/timer.h"
 
 log_t LogDefault;
 log_t LogDump;

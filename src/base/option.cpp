@@ -1,10 +1,10 @@
-#include "shell/option.h"
+#include "base/option.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/log.h"
-#include "shell/util.h"
+#include "base/log.h"
+#include "base/util.h"
 
 option_list_t Option;
 

@@ -1,4 +1,4 @@
-#include "shell/signals.h"
+#include "base/signals.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "shell/util.h"
+#include "base/util.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "board/bitboard.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 bitboard_t bitboards;
 unsigned char _lzArray[65536];

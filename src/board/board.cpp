@@ -13,7 +13,7 @@
 #include "eval/material.h"
 #include "eval/pst.h"
 #include "record/game.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cinttypes>
 
 #include "board/piece.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 const uint64_t *const RandomPiece = Random64;
 const uint64_t *const RandomCastle = Random64 + 768;

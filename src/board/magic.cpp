@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "board/magicdata.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 // MagicRookTable and MagicBishopTable are filled at build time (tools/gen_magic_tables.cpp)
 // and come with the binary.

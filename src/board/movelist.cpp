@@ -8,7 +8,7 @@
 
 #include "board/move.h"
 #include "board/notation.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "board/movelist.h"
 #include "board/notation.h"
 #include "board/null.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "board/magic.h"
 #include "board/move.h"
 #include "eval/weights.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/log.h"
+#include "base/input.h"
+#include "base/log.h"
 
 uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
   ++*nodes;

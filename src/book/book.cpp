@@ -21,12 +21,12 @@
 #include "book/polyglot.h"
 #include "record/game.h"
 #include "record/pgn.h"
-#include "shell/datadir.h"
-#include "shell/fileio.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
-#include "shell/timer.h"
+#include "base/datadir.h"
+#include "base/fileio.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
+#include "base/timer.h"
 
 book_t Book;
 

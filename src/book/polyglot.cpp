@@ -7,8 +7,8 @@
 #include "book/bookrecord.h"
 #include "board/move.h"
 #include "board/piece.h"
-#include "shell/datadir.h"
-#include "shell/log.h"
+#include "base/datadir.h"
+#include "base/log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "shell/bigtable.h"
-#include "shell/log.h"
-#include "shell/util.h"
+#include "base/bigtable.h"
+#include "base/log.h"
+#include "base/util.h"
 
 etable_t ETable;
 

@@ -19,8 +19,8 @@
 #include "search/searchdata.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
-#include "shell/log.h"
-#include "shell/random.h"
+#include "base/log.h"
+#include "base/random.h"
 
 // ---------------------------------------------------------------------------
 // Positional evaluation

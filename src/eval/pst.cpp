@@ -4,8 +4,8 @@
 
 #include "board/piece.h"
 #include "board/square.h"
-#include "shell/log.h"
-#include "shell/option.h"
+#include "base/log.h"
+#include "base/option.h"
 
 int Pst[8][2][64][2];
 pst_t pst;

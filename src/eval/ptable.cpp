@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "shell/log.h"
-#include "shell/util.h"
+#include "base/log.h"
+#include "base/util.h"
 
 ptable_t PTable;
 

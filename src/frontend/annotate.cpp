@@ -21,11 +21,11 @@
 #include "search/searchdata.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
-#include "shell/fileio.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
-#include "shell/timer.h"
+#include "base/fileio.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "record/protocol.h"
+#include "base/timer.h"
 #include "tablebase/gtb.h"
 
 namespace {

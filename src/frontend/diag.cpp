@@ -28,12 +28,12 @@
 #include "search/searchstats.h"
 #include "search/sort.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
-#include "shell/timer.h"
-#include "shell/util.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
+#include "base/timer.h"
+#include "base/util.h"
 
 
 namespace {

@@ -3,8 +3,8 @@
 #include "frontend/cmd.h"
 #include "search/searchinput.h"
 #include "search/smp.h"
-#include "shell/input.h"
-#include "shell/optioncmd.h"
+#include "base/input.h"
+#include "frontend/optioncmd.h"
 
 namespace {
 

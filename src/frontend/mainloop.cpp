@@ -17,10 +17,10 @@
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 #if __has_include("frontend/ucirecord.h")
 #include "frontend/ucirecord.h"

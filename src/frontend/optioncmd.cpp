@@ -1,10 +1,10 @@
-#include "shell/optioncmd.h"
+#include "frontend/optioncmd.h"
 
 #include <cstring>
 #include <string>
 
-#include "shell/log.h"
-#include "shell/option.h"
+#include "base/log.h"
+#include "base/option.h"
 
 void OptionApplyLine(const char *line) {
   const char *blank = strchr(line, ' ');

@@ -18,10 +18,10 @@
 #include "frontend/mainloop.h"
 #include "record/game.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
-#include "shell/fileio.h"
-#include "shell/log.h"
+#include "base/fileio.h"
+#include "base/log.h"
 
 namespace {
 

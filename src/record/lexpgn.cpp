@@ -12,7 +12,7 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "record/game.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 static_assert(PGN_FEN_MAX <= static_cast<int>(FEN_SIZE) - 1, "a FEN written by the board must read back");
 

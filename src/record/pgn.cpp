@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "record/game.h"
-#include "shell/fileio.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/fileio.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 pgn_iter_t PGNIter;
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/fileio.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/fileio.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 playerentry playerdb[PLAYER_MAX];
 int totalplayers;

@@ -1,10 +1,10 @@
-#include "shell/protocol.h"
+#include "record/protocol.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 #ifndef QEL_VERSION
 #define QEL_VERSION "0.1.0"

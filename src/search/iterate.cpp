@@ -23,10 +23,10 @@
 #include "search/sort.h"
 #include "search/strength.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 #if __has_include("tablebase/gtb.h")
 #include "tablebase/gtb.h"

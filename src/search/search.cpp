@@ -23,8 +23,8 @@
 #include "search/strength.h"
 #include "eval/etable.h"
 #include "search/ttable.h"
-#include "shell/log.h"
-#include "shell/option.h"
+#include "base/log.h"
+#include "base/option.h"
 #include "tablebase/gtb.h"
 
 int8_t LMRReductionMatrix[2][64][64];

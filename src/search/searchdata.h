@@ -10,7 +10,7 @@
 #include "board/moveseq.h"
 #include "eval/score.h"
 #include "search/switches.h"
-#include "shell/timer.h"
+#include "base/timer.h"
 
 struct board_t;
 struct history_t;

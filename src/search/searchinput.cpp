@@ -8,9 +8,9 @@
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/helperlink.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "search/searchdata.h"
 #include "search/searchstats.h"
 #include "search/helperlink.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

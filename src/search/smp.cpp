@@ -16,8 +16,8 @@
 #include "search/searchparams.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
-#include "shell/log.h"
-#include "shell/timer.h"
+#include "base/log.h"
+#include "base/timer.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "eval/score.h"
-#include "shell/bigtable.h"
-#include "shell/log.h"
-#include "shell/util.h"
+#include "base/bigtable.h"
+#include "base/log.h"
+#include "base/util.h"
 
 ttable_t TTable;
 

@@ -7,9 +7,9 @@
 #include "search/iterate.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
-#include "shell/timer.h"
+#include "base/log.h"
+#include "record/protocol.h"
+#include "base/timer.h"
 
 namespace {
 

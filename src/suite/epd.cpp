@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "board/notation.h"
-#include "shell/fileio.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/fileio.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 epd_iter_t EPDIter;
 

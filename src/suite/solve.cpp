@@ -11,9 +11,9 @@
 #include "search/iterate.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "record/protocol.h"
 #include "suite/epd.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "eval/score.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell/timer.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "base/timer.h"
 #include "suite/epd.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "eval/score.h"
-#include "shell/log.h"
-#include "shell/option.h"
+#include "base/log.h"
+#include "base/option.h"
 
 #ifdef QEL_HAVE_GAVIOTATB
 #include <dirent.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/init.h"
+#include "app/init.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "shell/init.h"
-#include "shell/log.h"
+#include "app/init.h"
+#include "base/log.h"
 
 class ShellTest : public ::testing::Test {
  protected:

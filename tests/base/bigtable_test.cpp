@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/bigtable.h"
+#include "base/bigtable.h"
 
 TEST(BigTable, ZeroedAlignedAndWritableToItsLastByte) {
   // Sizes below, at and across the 2 MiB page, as the tables ask for them.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/cpucheck.h"
+#include "base/cpucheck.h"
 
 namespace {
 

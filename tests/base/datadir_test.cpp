@@ -1,4 +1,4 @@
-#include "shell/datadir.h"
+#include "base/datadir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

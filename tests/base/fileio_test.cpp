@@ -1,4 +1,4 @@
-#include "shell/fileio.h"
+#include "base/fileio.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

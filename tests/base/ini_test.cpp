@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "shell/ini.h"
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell/optionhooks.h"
-#include "shell_fixture.h"
+#include "base/ini.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "app/optionhooks.h"
+#include "../app/startup_fixture.h"
 
 TEST(IniLineParse, Grammar) {
   struct {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/input.h"
+#include "base/input.h"
 
 TEST(SplitInput, WordsRunToTheEndAndTrailingBlanksGo) {
   struct {

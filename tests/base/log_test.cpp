@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/input.h"
-#include "shell/log.h"
-#include "shell_fixture.h"
+#include "base/input.h"
+#include "base/log.h"
+#include "../app/startup_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/log.h"
-#include "shell/option.h"
-#include "shell_fixture.h"
+#include "base/log.h"
+#include "base/option.h"
+#include "../app/startup_fixture.h"
 
 using OptionTest = ShellTest;
 

@@ -1,6 +1,6 @@
 // A stop signal (SIGTERM, SIGHUP) that arrives while a file is written ends the
 // program only once the file is complete; with no write under way it ends it at once.
-#include "shell/signals.h"
+#include "base/signals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "shell/fileio.h"
+#include "base/fileio.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "shell/timer.h"
-#include "shell/util.h"
+#include "base/timer.h"
+#include "base/util.h"
 
 TEST(StrToIntSat, ReadsLikeAtoiAndSaturates) {
   struct {

@@ -12,8 +12,8 @@
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pst.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 inline void BoardTestTables() { EngineTablesInit(); }
 

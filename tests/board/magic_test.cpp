@@ -12,7 +12,7 @@
 #include "board/bitboard.h"
 #include "board/piece.h"
 #include "board/square.h"
-#include "shell/protocol.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shell_fixture.h"
+#include "../app/startup_fixture.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/square.h"
 #include "book/book.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 struct NativeRecord {
   uint16_t wins, losses, draws;

@@ -16,7 +16,7 @@
 #include "board/square.h"
 #include "book/polyglot.h"
 #include "book_fixture.h"
-#include "shell/option.h"
+#include "base/option.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "eval_fixture.h"
-#include "shell/protocol.h"
+#include "record/protocol.h"
 
 namespace {
 

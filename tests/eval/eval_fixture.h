@@ -18,7 +18,7 @@
 #include "search/searchdata.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
-#include "shell/protocol.h"
+#include "record/protocol.h"
 
 // What action prints, run as in a console session (the table sizes and
 // statistics are printed only there).

@@ -6,8 +6,8 @@
 
 #include "board/piece.h"
 #include "eval/pst.h"
-#include "shell/option.h"
-#include "shell/optionhooks.h"
+#include "base/option.h"
+#include "app/optionhooks.h"
 
 namespace {
 

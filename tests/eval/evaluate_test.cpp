@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "eval_fixture.h"
-#include "shell/random.h"
+#include "base/random.h"
 
 namespace {
 

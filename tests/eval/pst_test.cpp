@@ -7,7 +7,7 @@
 
 #include "board/piece.h"
 #include "board/square.h"
-#include "shell/option.h"
+#include "base/option.h"
 
 namespace {
 

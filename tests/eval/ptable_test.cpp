@@ -1,7 +1,7 @@
 #include "eval_fixture.h"
-#include "shell/option.h"
-#include "shell/optionhooks.h"
-#include "shell/protocol.h"
+#include "base/option.h"
+#include "app/optionhooks.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "board/notation.h"
 #include "frontend/diag.h"
 #include "record/game.h"
-#include "shell/input.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "record/game.h"
 #include "search/history.h"
 #include "search/ttable.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shell_fixture.h"
+#include "../app/startup_fixture.h"
 #include "frontend/cmd.h"
 
 class LineTest : public ShellTest {

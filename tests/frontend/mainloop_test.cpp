@@ -10,8 +10,8 @@
 #include "line_fixture.h"
 #include "frontend/cmd.h"
 #include "record/game.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

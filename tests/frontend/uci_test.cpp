@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shell_fixture.h"
+#include "../app/startup_fixture.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/input.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "record/curve.h"
 #include "record/game.h"
 #include "record/lexpgn.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

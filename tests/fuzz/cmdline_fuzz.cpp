@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/init.h"
+#include "app/init.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::string> words(1, "qelchess");

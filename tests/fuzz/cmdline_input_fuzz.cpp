@@ -15,9 +15,9 @@
 #include "frontend/cmd.h"
 #include "record/game.h"
 #include "search/ttable.h"
-#include "shell/init.h"
-#include "shell/protocol.h"
-#include "shell/util.h"
+#include "app/init.h"
+#include "record/protocol.h"
+#include "base/util.h"
 
 namespace {
 

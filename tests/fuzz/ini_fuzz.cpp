@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/ini.h"
+#include "base/ini.h"
 
 namespace {
 

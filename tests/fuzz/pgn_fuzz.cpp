@@ -14,7 +14,7 @@
 #include "eval/eval.h"
 #include "record/game.h"
 #include "record/lexpgn.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

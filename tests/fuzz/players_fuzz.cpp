@@ -12,8 +12,8 @@
 #include <string>
 
 #include "record/players.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

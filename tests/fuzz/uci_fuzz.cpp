@@ -19,9 +19,9 @@
 #include "board/movelist.h"
 #include "frontend/uci.h"
 #include "search/ttable.h"
-#include "shell/init.h"
-#include "shell/log.h"
-#include "shell/option.h"
+#include "app/init.h"
+#include "base/log.h"
+#include "base/option.h"
 
 namespace {
 

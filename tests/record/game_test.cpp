@@ -17,8 +17,8 @@
 #include "../board/board_tables.h"
 #include "board/move.h"
 #include "board/notation.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "board/notation.h"
 #include "record/game.h"
 #include "record/lexpgn.h"
-#include "shell/log.h"
-#include "shell/protocol.h"
+#include "base/log.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

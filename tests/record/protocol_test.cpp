@@ -3,10 +3,10 @@
 #include <cctype>
 #include <string>
 
-#include "shell/log.h"
-#include "shell/protocol.h"
-#include "shell/random.h"
-#include "shell_fixture.h"
+#include "base/log.h"
+#include "record/protocol.h"
+#include "base/random.h"
+#include "../app/startup_fixture.h"
 
 using ProtocolTest = ShellTest;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../shell/shell_fixture.h"
+#include "../app/startup_fixture.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/movelist.h"

@@ -18,8 +18,8 @@
 #include "search/searchstats.h"
 #include "record/game.h"
 #include "search/ttable.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

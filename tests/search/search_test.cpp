@@ -9,8 +9,8 @@
 
 #include "../board/genmove_test_util.h"
 #include "search_fixture.h"
-#include "shell/log.h"
-#include "shell/option.h"
+#include "base/log.h"
+#include "base/option.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "../shell/shell_fixture.h"
+#include "../app/startup_fixture.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "record/game.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
-#include "shell/option.h"
-#include "shell/protocol.h"
+#include "base/option.h"
+#include "record/protocol.h"
 
 namespace {
 

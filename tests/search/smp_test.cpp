@@ -21,7 +21,7 @@
 #include "eval/score.h"
 #include "eval/ptable.h"
 #include "search/ttable.h"
-#include "shell/option.h"
+#include "base/option.h"
 
 namespace {
 

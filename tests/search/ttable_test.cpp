@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
-#include "shell/protocol.h"
+#include "record/protocol.h"
 
 namespace {
 

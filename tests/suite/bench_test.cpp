@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "../shell/shell_fixture.h"
+#include "../app/startup_fixture.h"
 #include "board/board.h"
 #include "search/iterate.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"
-#include "shell/protocol.h"
+#include "record/protocol.h"
 #include "suite/sig.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "../board/board_tables.h"
 #include "board/move.h"
 #include "board/notation.h"
-#include "shell/protocol.h"
+#include "record/protocol.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shell_fixture.h"
+#include "../app/startup_fixture.h"
 #include "search/searchparams.h"
 
 namespace {

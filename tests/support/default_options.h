@@ -2,7 +2,7 @@
 // A registry of the built-in defaults that belongs to the tests, not to the
 // program: what a test hands to the readers of options (SearchInit) when it
 // wants the switches a fresh start-up would give.
-#include "shell/option.h"
+#include "base/option.h"
 
 // Refilled on every call, so that no test sees another's changes.
 inline option_list_t *DefaultOptions() {
