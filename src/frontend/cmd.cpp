@@ -165,8 +165,14 @@ void Append(char **line, const char *text) { my_string_append(line, text); }
 bool PrintHelpFor(const char *topic) {
   size_t length = strlen(topic);
   int i = 0;
+  // A command's own heading first ("st" is a command and the start of "stop"),
+  // then the first heading that starts with the topic.
   for (; helpstr[i]; i++)
-    if (helpstr[i][0] != ' ' && strncmp(helpstr[i], topic, length) == 0) break;
+    if (helpstr[i][0] != ' ' && FirstWordLength(helpstr[i]) == length && strncmp(helpstr[i], topic, length) == 0)
+      break;
+  if (helpstr[i] == nullptr)
+    for (i = 0; helpstr[i]; i++)
+      if (helpstr[i][0] != ' ' && strncmp(helpstr[i], topic, length) == 0) break;
   if (helpstr[i] == nullptr) {
     Output("Help for command %s not found\n\n", topic);
     return false;
@@ -1178,5 +1184,44 @@ const char *const helpstr[] = {
     " show moves from opening book.",
     "bench",
     " compute NPS.",
+    "setboard FEN",
+    " Sets up the position given in FEN; the game restarts from it.",
+    "edit",
+    " Not implemented: answers with an error. Use setboard FEN instead.",
+    "hint",
+    " Shows a move for the side to move: the only legal move, a book or",
+    " tablebase move, or the move the hash table holds for the position.",
+    "analyze",
+    " Analysis mode: the engine searches the current position and shows its",
+    " thinking until the next command; moves may be entered. exit leaves it.",
+    "exclude MOVE|all",
+    " In analysis mode, leaves MOVE (or every move) out of the analysis of",
+    " this position; the analysis restarts.",
+    "include MOVE|all",
+    " Takes MOVE (or every move) back into the analysis of this position.",
+    "easy",
+    " Turns off thinking on the opponent's time (pondering).",
+    "hard",
+    " Turns on thinking on the opponent's time (pondering).",
+    "st SECONDS",
+    " Sets a fixed time of SECONDS for every move.",
+    "otim N",
+    " Inputs time left in game for the opponent in hundredths of a second.",
+    "list [name|score|reverse]",
+    " Lists the players of the player database with the engine's results",
+    " against them; list ? explains the orders.",
+    "ping N",
+    " Answers pong N once every command before it has been carried out.",
+    "protover N",
+    " Starts the xboard protocol: prints the features and the options.",
+    "accepted",
+    "rejected",
+    " The xboard GUI's answer to a feature; nothing is done.",
+    "computer",
+    " Tells the engine that its opponent is a program; nothing is done.",
+    "draw",
+    " A draw offer; it is ignored.",
+    "random",
+    " Adds a random term of 0 or 1 centipawn to the evaluation until the next new game.",
     nullptr,
 };

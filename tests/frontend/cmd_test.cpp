@@ -34,6 +34,15 @@ TEST_F(CmdTest, TableEndsAfterItsRowsAndFindsEachCommandByItsWord) {
     for (int k = 0; commands[k].name && !found; k++) found = tokeneq(helpstr[i], commands[k].name);
     EXPECT_TRUE(found) << helpstr[i];
   }
+  // And every command has a heading of its own, so that "help WORD" explains it.
+  for (int k = 0; commands[k].name; k++) {
+    bool found = false;
+    for (int i = 0; helpstr[i] && !found; i++) {
+      const size_t n = strcspn(helpstr[i], " ");
+      found = helpstr[i][0] != ' ' && n == strlen(commands[k].name) && strncmp(helpstr[i], commands[k].name, n) == 0;
+    }
+    EXPECT_TRUE(found) << "no help for " << commands[k].name;
+  }
 }
 
 TEST_F(CmdTest, OptionLinesForEveryType) {
