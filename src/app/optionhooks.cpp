@@ -11,6 +11,7 @@
 #include "base/ini.h"
 #include "base/log.h"
 #include "base/util.h"
+#include "record/protocol.h"
 #include "tablebase/gtb.h"
 
 namespace {
@@ -95,7 +96,16 @@ bool ApplySave(option_list_t *option, const option_t *) {
   IniInit(&ini);
   IniFromOption(&ini, option);
   OutputConsole("Dumped config file to %s...\n", file);
-  IniSave(&ini, file);
+  // The engine reads a settings file only when -c names it: say so, or the
+  // saved settings seem lost at the next start.
+  if (IniSave(&ini, file)) {
+    if (Protocol.protocol == 0)
+      Output("info string Settings saved to %s; start with -c %s to load them\n", file, file);
+    else if (Protocol.console)
+      Output("Settings saved to %s; start with -c %s to load them\n", file, file);
+    else
+      Output("telluser Settings saved to %s; start with -c %s to load them\n", file, file);
+  }
   IniFree(&ini);
   return true;
 }

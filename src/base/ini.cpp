@@ -226,7 +226,7 @@ int IniFormatLine(char *buf, int size, const char *name, const char *value) {
   return exact;
 }
 
-void IniSave(ini_t *ini, const char *filename) {
+bool IniSave(ini_t *ini, const char *filename) {
   char date[64];
   LocalTimeString(date, sizeof date);
   static char line[INI_LINE_SIZE];
@@ -240,7 +240,7 @@ void IniSave(ini_t *ini, const char *filename) {
     }
     return true;
   }, &failure);
-  if (ok) return;
+  if (ok) return true;
   if (failure.stage == file_failure_t::CREATE) {
     // The file (or the directory that is to hold it) cannot be created.
     const char *why = strerror(failure.error);
@@ -249,9 +249,10 @@ void IniSave(ini_t *ini, const char *filename) {
       Output("info string IniSave(): %s: %s.\n", filename, why);
     else
       Output("tellusererror IniSave(): %s: %s.\n", filename, why);
-    return;
+    return false;
   }
   FileReportWriteError(filename, failure);
+  return false;
 }
 
 void IniApply(ini_t *ini) {

@@ -36,8 +36,8 @@ ini_entry_t *IniNext(ini_t *ini);
 // One entry in section "qelchess" for every stored (non-button) option, in registry order.
 void IniFromOption(ini_t *ini, option_list_t *option);
 // Writes the record under one "[qelchess]" heading; values that would not read back whole
-// are quoted.
-void IniSave(ini_t *ini, const char *filename);
+// are quoted. False when the file could not be written (the failure is reported).
+bool IniSave(ini_t *ini, const char *filename);
 // Frees every entry's texts and empties the record.
 void IniFree(ini_t *ini);
 // Formats one "name=value" line with its line end into buf (cut to size - 1 characters,

@@ -24,10 +24,10 @@ constexpr int kMaxFullMove = 1000000;
 
 constexpr const char *kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-int FenError(int code) {
-  Log("BoardFromFen(): Error %d\n", code);
-  return FEN_ERROR;
-}
+// The number of a FEN error, as BoardFenError reports it.
+constexpr int FenError(int code) { return code; }
+// A null text is no FEN at all: refused without a number.
+constexpr int kFenNull = -1;
 
 int PieceKindOf(char c) {
   switch (c) {
@@ -243,9 +243,12 @@ void BoardUpdateCastlingRooks(board_t *board) {
   }
 }
 
-int BoardFromFen(board_t *board, const char *fen, int frc) {
+namespace {
+
+// BoardFromFen's work: 0 on success, else the number of the first error.
+int FenParse(board_t *board, const char *fen, int frc) {
   BoardInit(board);
-  if (fen == nullptr) return FEN_ERROR;
+  if (fen == nullptr) return kFenNull;
   const char *p = fen;
 
   // Placement, from rank 8 down.
@@ -390,7 +393,39 @@ int BoardFromFen(board_t *board, const char *fen, int frc) {
   BoardUpdateHashKey(board);
   board->phase = Material[board->material_index].phase;
   BoardUpdatePST(board);
-  return FEN_SUCCESS;
+  return 0;
+}
+
+}  // namespace
+
+int BoardFromFen(board_t *board, const char *fen, int frc) {
+  const int code = FenParse(board, fen, frc);
+  if (code == 0) return FEN_SUCCESS;
+  if (code > 0) Log("BoardFromFen(): Error %d\n", code);
+  return FEN_ERROR;
+}
+
+int BoardFenError(const char *fen, int frc) {
+  board_t board;
+  const int code = FenParse(&board, fen, frc);
+  return code < 0 ? 1 : code;
+}
+
+const char *BoardFenFieldText(int error) {
+  switch (error) {
+    case 0: return "none";
+    case 1:
+    case 2: return "piece placement";
+    case 3:
+    case 4: return "side to move";
+    case 5:
+    case 6: return "castling rights";
+    case 7: return "en passant square";
+    case 9:
+    case 10: return "half-move clock";
+    case 11: return "full-move number";
+    default: return "unknown field";
+  }
 }
 
 void BoardToFen(const board_t *board, char *fen, size_t size) {

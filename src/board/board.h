@@ -75,6 +75,10 @@ void BoardCopy(board_t *dst_board, const board_t *src_board);
 // Sets the position from a FEN or EPD text; frc non-zero marks a Fischer
 // Random game. Returns FEN_SUCCESS, or FEN_ERROR with the reason in the log.
 int BoardFromFen(board_t *board, const char *fen, int frc);
+// The number of the first error BoardFromFen finds in fen (0 when it takes it),
+// and the name of the FEN field an error number is about ("castling rights").
+int BoardFenError(const char *fen, int frc);
+const char *BoardFenFieldText(int error);
 // Writes the FEN of the position into fen (at most size bytes, always terminated).
 void BoardToFen(const board_t *board, char *fen, size_t size = FEN_SIZE);
 // Rebuilds the position of a game record at ply gamecnt (-2: after the last

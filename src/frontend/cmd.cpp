@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -577,7 +578,11 @@ void cmd_load(void) {
     return;
   }
   if (name != "next") {
-    if (!EPDIterStart(&EPDIter, name.c_str())) Output("Error opening file %s\n", name.c_str());
+    // The missing file is the whole story: no "File position exceeded" after it.
+    if (!EPDIterStart(&EPDIter, name.c_str())) {
+      Output("Error opening file %s\n", name.c_str());
+      return;
+    }
     for (int i = 0; i < index; i++)
       if (!EPDIterNext(&EPDIter, &epd)) break;
   }
@@ -620,10 +625,17 @@ void cmd_exclude(void) { ChangeExclusions(0); }
 void cmd_include(void) { ChangeExclusions(1); }
 
 void cmd_memory(void) {
+  // A size that is no number would read as 0 and shrink the table to its
+  // smallest: it is refused, and the table stays as it is.
+  int64_t total = 0;
+  if (token[1][0] == '\0' || !StrToInt64Exact(token[1], &total)) {
+    Output("Error (invalid memory size): %s\n", token[1]);
+    return;
+  }
   int cache = OptionGetInt(&Option, "GaviotaTbCache");
   OutputConsole("Reserving %dMb for GTBCache.\n", cache);
   // The rest goes to the hash table, kept inside the range of the "Hash" option.
-  int64_t mb = static_cast<int64_t>(Number(token[1])) - cache;
+  int64_t mb = std::clamp<int64_t>(total, INT32_MIN, INT32_MAX) - cache;
   const option_t *hash = OptionFind(&Option, "Hash");
   int64_t low = hash ? StrToIntSat(hash->min) : 1;
   int64_t high = hash ? StrToIntSat(hash->max) : 1536;

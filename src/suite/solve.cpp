@@ -41,15 +41,21 @@ void RunSuite(const char *file, searchparams_t *searchparams, bool sts, solveres
   epd_iter_t it;
   EPDIterInit(&it);
   const bool opened = !name.empty() && EPDIterStart(&it, name.c_str());
-  if (searchparams->ST == 0) searchparams->ST = SOLVE_DEFAULT_ST;
-
+  if (result) *result = totals;
   // The run takes a while: let the reader go on, so that "quit" or any other
-  // line can end it. The search answers "." and "+" itself.
+  // line can end it. The search answers "." and "+" itself. (The caller counts
+  // on the line being released, also when the run ends at once.)
   if (input_status.load() == 1) InputWakeup();
+  // A node total of 0 would read as a suite that ran: a missing file says so instead.
+  if (!opened) {
+    Output("Error opening file %s\n", name.c_str());
+    return;
+  }
+  if (searchparams->ST == 0) searchparams->ST = SOLVE_DEFAULT_ST;
 
   epd_t epd;
   searchstats_t searchstats;
-  while (opened && !SuiteInterrupted() && EPDIterNext(&it, &epd)) {
+  while (!SuiteInterrupted() && EPDIterNext(&it, &epd)) {
     TTableZero(&TTable);
     PTableZero(&PTable);
     ETableZero(&ETable);

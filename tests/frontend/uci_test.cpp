@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,39 +101,51 @@ TEST_F(UciTest, PositionSetsUpStartOrFenAndPlaysTheMoves) {
   }
 }
 
-TEST_F(UciTest, IllegalMoveEndsTheListWhereItStands) {
+TEST_F(UciTest, IllegalMoveEndsTheListWhereItStandsAndIsNamed) {
   const char *after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
-  const char *lines[] = {
-      "position startpos moves e2e4 e2e4 e7e5",   // no pawn left on e2
-      "position startpos moves e2e4 e7e6x d7d5",  // not a move word
-      "position startpos moves e2e4 e8e7 d7d5",   // the king cannot go there
-      "position startpos moves e2e4 Nf6 d7d5",    // SAN is not UCI's move text
-      "position startpos moves e2e4 0000 d7d5",   // no null moves in a position
+  struct {
+    const char *line, *move;
+  } cases[] = {
+      {"position startpos moves e2e4 e2e4 e7e5", "e2e4"},    // no pawn left on e2
+      {"position startpos moves e2e4 e7e6x d7d5", "e7e6x"},  // not a move word
+      {"position startpos moves e2e4 e8e7 d7d5", "e8e7"},    // the king cannot go there
+      {"position startpos moves e2e4 Nf6 d7d5", "Nf6"},      // SAN is not UCI's move text
+      {"position startpos moves e2e4 0000 d7d5", "0000"},    // no null moves in a position
   };
-  for (const char *line : lines) {
+  for (const auto &c : cases) {
     UciInit(&uci_);
-    EXPECT_EQ(Run(line), "") << line;
-    EXPECT_EQ(Fen(), after_e4) << line;
+    EXPECT_EQ(Run(c.line), std::string("info string Illegal move ") + c.move +
+                               " (move 2 of the list); position after the moves before it\n")
+        << c.line;
+    EXPECT_EQ(Fen(), after_e4) << c.line;
   }
 }
 
-TEST_F(UciTest, RejectedSetUpKeepsThePreviousPositionSilently) {
+TEST_F(UciTest, RejectedSetUpKeepsThePreviousPositionAndSaysWhy) {
   Run("position startpos moves d2d4 d7d5");
   const std::string before = Fen();
-  const char *lines[] = {
-      "position fen",                                                     // no FEN at all
-      "position fen moves e2e4",                                          // nothing before "moves"
-      "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w - - 0 1 moves e2e4",  // overlong rank
-      "position fen 8/8/8/8/8/8/8/8 w - - 0 1",                           // no kings
-      "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1",                      // two white kings
-      "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                     // side not to move in check
-      "position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                      // pawn on the last rank
-      "position fen \xff\xfe\x01 garbage",
+  struct {
+    const char *line, *why;
+  } cases[] = {
+      {"position fen", "piece placement"},                   // no FEN at all
+      {"position fen moves e2e4", "piece placement"},        // nothing before "moves"
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w - - 0 1 moves e2e4", "piece placement"},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "white must have exactly one king"},
+      {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "white must have exactly one king"},
+      {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "the side not to move is in check"},
+      {"position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "pawn on the first or last rank"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1x", "full-move number"},
+      // Bytes that are no text are echoed as "?": the reply stays one printable line.
+      {"position fen \xff\xfe\x01 garbage", "side to move"},
   };
-  for (const char *line : lines) {
-    EXPECT_EQ(Run(line), "") << line;
-    EXPECT_EQ(Fen(), before) << line;
-    EXPECT_EQ(BoardValidate(&uci_.board), 0) << line;
+  for (const auto &c : cases) {
+    const std::string out = Run(c.line);
+    EXPECT_NE(out.find(std::string("info string Illegal FEN (") + c.why + "): "), std::string::npos)
+        << c.line << "\n" << out;
+    EXPECT_EQ(out.find_first_of("\xff\x01"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(Fen(), before) << c.line;
+    EXPECT_EQ(BoardValidate(&uci_.board), 0) << c.line;
   }
   // Without a second word, and with a word that is neither kind of set-up,
   // the position stays; moves then continue from it.

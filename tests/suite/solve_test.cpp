@@ -132,16 +132,17 @@ TEST_F(SolveTest, StsRecordsScoreTheMovePlayed) {
   EXPECT_EQ(result_.total, 5);
 }
 
-TEST_F(SolveTest, AnUnreadableFilePrintsOnlyTheNodeTotal) {
+TEST_F(SolveTest, AnUnreadableFileIsReportedInOneLine) {
   for (const char *file : {"no-such-file.epd", "", static_cast<const char *>(nullptr)}) {
     SCOPED_TRACE(file ? file : "(null)");
+    const std::string line = std::string("Error opening file ") + (file ? file : "") + "\n";
     testing::internal::CaptureStdout();
     Solve(file, &sp_, &result_);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nTotal nodes = 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
     EXPECT_EQ(result_.total, 0);
     testing::internal::CaptureStdout();
     SolveSTS(file, &sp_, &result_);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nTotal nodes = 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
   }
 }
 
