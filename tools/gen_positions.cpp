@@ -44,7 +44,7 @@
 #include "search/search.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
-#include "shell/option.h"
+#include "base/option.h"
 
 namespace {
 
