@@ -5,9 +5,13 @@
 #include "book/book.h"
 #include "eval/eval.h"
 #include "eval/pst.h"
+#include "eval/etable.h"
 #include "eval/ptable.h"
+#include "eval/weightsfile.h"
 #include "search/searchdata.h"
+#include "search/smp.h"
 #include "search/ttable.h"
+#include "base/datadir.h"
 #include "base/ini.h"
 #include "base/log.h"
 #include "base/util.h"
@@ -90,6 +94,27 @@ bool ApplyGaviotaCompressionScheme(option_list_t *, const option_t *opt) {
   return true;
 }
 
+// Empty: the built-in weights. Otherwise the file (a relative name not found from the
+// current directory is looked up in the data directory, like the book) must read
+// whole, or the weights in force stay. Everything computed from the old weights goes.
+bool ApplyWeightsFile(option_list_t *, const option_t *opt) {
+  const char *name = opt->value ? opt->value : "";
+  static weights_t loaded;  // large: not on the stack of a command handler
+  if (name[0] != '\0') {
+    std::string error;
+    if (!WeightsLoad(DataFile(name).c_str(), &loaded, &error)) {
+      OutputUser("Error: %s\n", error.c_str());
+      return false;
+    }
+  }
+  WeightsInstall(name[0] != '\0' ? &loaded : nullptr);
+  ETableZero(&ETable);
+  PTableZero(&PTable);
+  SmpZeroPawnTables();
+  Log("Weights from %s\n", name[0] != '\0' ? name : "the built-in defaults");
+  return true;
+}
+
 bool ApplySave(option_list_t *option, const option_t *) {
   static ini_t ini;  // 256 entries: too large for the stack of a command handler
   const char *file = OptionGet(option, "SaveSettingsFile");
@@ -129,6 +154,7 @@ constexpr binding_t Bindings[] = {
     {"GaviotaTbCache", ApplyGaviotaTbCache},
     {"GaviotaCompressionScheme", ApplyGaviotaCompressionScheme},
     {"Save", ApplySave},
+    {"WeightsFile", ApplyWeightsFile},
 };
 
 }  // namespace

@@ -88,6 +88,7 @@ constexpr default_option_t DefaultOptions[] = {
     {"UCI_LimitStrength", "check", "0", "0", "0", BOTH},
     {"UCI_Elo", "spin", "1000", "2400", "1500", BOTH},
     {"UCI_AnalyseMode", "check", "0", "0", "0", BOTH},
+    {"WeightsFile", "file", "0", "0", "", BOTH},
 };
 
 int IsTrue(const char *value) {

@@ -194,6 +194,12 @@ void BoardUpdatePST(board_t *board) {
   board->PSTE = static_cast<short>(e);
 }
 
+void BoardUpdateWeightSums(board_t *board) {
+  BoardUpdateMaterial(board);
+  BoardUpdatePST(board);
+  board->phase = Material[board->material_index].phase;
+}
+
 void BoardUpdateHashKey(board_t *board) {
   HashType key = 0, pawnkey = 0;
   for (int c = white; c <= black; c++) {

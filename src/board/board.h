@@ -127,6 +127,9 @@ void BoardUpdateMaterial(board_t *board);
 int BoardUpdateMaterialIndex(board_t *board);
 void BoardUpdatePST(board_t *board);
 void BoardUpdateHashKey(board_t *board);
+// Everything the board keeps from the weights: the material and piece-square
+// sums and the phase (after the weights changed).
+void BoardUpdateWeightSums(board_t *board);
 void BoardUpdateCastlingRooks(board_t *board);
 
 // The castling rook of side on a wing (0 king side, 1 queen side) for a king

@@ -214,9 +214,9 @@ int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *se
     // Without pawns a small piece advantage rarely wins: keep it near the
     // value of driving the enemy king to the edge.
     if (s > 0 && side_no_pawns && board->pmaterial[side] - board->pmaterial[xside] <= evals.ValueB)
-      s = std::min(s, 48 - EndingKing[board->king[xside]]);
+      s = std::min(s, 48 - evals.EndingKing[board->king[xside]]);
     if (s < 0 && xside_no_pawns && board->pmaterial[xside] - board->pmaterial[side] <= evals.ValueB)
-      s = std::max(s, EndingKing[board->king[side]] - 48);
+      s = std::max(s, evals.EndingKing[board->king[side]] - 48);
   }
 
   if (ending) {
@@ -301,7 +301,7 @@ int LoneKing(const board_t *board, int side, int loser) {
   if (nbits(pieces[knight]) == 2 && material == 2 * evals.ValueN) return 0;
   const int wk = board->king[winner], lk = board->king[loser];
   // Kings close together and the lone king on the edge: the mate is near.
-  int v = 150 - 6 * taxicab[wk][lk] - EndingKing[lk];
+  int v = 150 - 6 * taxicab[wk][lk] - evals.EndingKing[lk];
   if (side == loser) v = -v;
   return Clamp(v + EndingSum(board, side));
 }
@@ -315,7 +315,7 @@ int ScoreKBNK(const board_t *board, int side, int loser) {
   // The table favours the dark corners a1 and h8; mirror it for a light bishop.
   int q = lk;
   if (bitboards.WhiteSquares & bitboards.BitPosArray[bsq]) q = (lk & 56) | (7 - (lk & 7));
-  int v = 300 - 6 * taxicab[wk][lk] - KBNK[q] - EndingKing[lk] - taxicab[nsq][lk] - taxicab[bsq][lk];
+  int v = 300 - 6 * taxicab[wk][lk] - evals.KBNK[q] - evals.EndingKing[lk] - taxicab[nsq][lk] - taxicab[bsq][lk];
   if (bitboards.rings[0] & bitboards.BitPosArray[wk]) v += 20;
   if (side == loser) v = -v;
   return Clamp(v + EndingSum(board, side));

@@ -85,7 +85,7 @@ int PawnStructure(const board_t *board, int side, evaldata_t *evaldata) {
     if (!(own & bitboards.Supporters[side][sq]) && !(all_pawns & AheadBit(side, sq))) {
       const int guards = nbits(enemy & bitboards.Guards[side][sq]);
       if (guards > 0 && guards > nbits(own & bitboards.Neighbours[sq])) {
-        s -= 8 + board->phase;
+        s += evals.backward_pawn + evals.backward_pawn_phase * board->phase;
         backward |= Bit(sq);
         weak |= backward;
       }
@@ -243,7 +243,7 @@ int ScoreP(const board_t *board, int side, evaldata_t *evaldata) {
   }
 
   const BitBoard empty_fronts = PawnFronts(side, own) & ~board->blocker;
-  s += 10 * nbits(empty_fronts);
+  s += evals.pawn_mobility * nbits(empty_fronts);
 
   // In a pure pawn ending every healthy extra pawn may decide the race.
   if (Material[board->material_index].flags & PAWN_ENDING) {
@@ -284,7 +284,7 @@ int ScoreP(const board_t *board, int side, evaldata_t *evaldata) {
     for (BitBoard set = passed; set;) {
       const int sq = PopSquare(&set);
       if (!(king_reach & bitboards.SquarePawnMask[side][sq]))
-        s += Quad[side][RankOf(sq)] * evals.ValueQ / evals.pfactor;
+        s += evals.Quad[side][RankOf(sq)] * evals.ValueQ / evals.pfactor;
     }
   }
 
@@ -292,7 +292,7 @@ int ScoreP(const board_t *board, int side, evaldata_t *evaldata) {
   if (abs(FileOf(board->king[white]) - FileOf(board->king[black])) > 3 && board->phase <= 5) {
     const int kf = FileOf(eking);
     for (BitBoard set = own & (bitboards.FileBit[kf] | bitboards.IsolaniMask[kf]); set;)
-      s += 50 - 10 * distance[PopSquare(&set)][eking];
+      s += evals.pawn_storm + evals.pawn_storm_distance * distance[PopSquare(&set)][eking];
   }
 
   evaldata->score_p[side] = s;
@@ -313,13 +313,13 @@ int ScoreK1(const board_t *board, int side, evaldata_t *evaldata) {
         const int front = AheadOf(c, sq);
         if (front < 0) continue;
         const int d = distance[k][front];
-        s -= dist_penalty[d];
-        if (evaldata->passed[c] & Bit(sq)) s -= 3 * d;
+        s -= evals.dist_penalty[d];
+        if (evaldata->passed[c] & Bit(sq)) s += evals.king_passer_distance * d;
       }
     }
     s += BackRankWeak(board, side);
   } else {
-    s = pawncover[nbits(own_pawns & bitboards.PawnCover[side][k])];
+    s = evals.pawncover[nbits(own_pawns & bitboards.PawnCover[side][k])];
 
     if (board->castled[side]) {
       const int r = rank2[side] * 8;
@@ -348,7 +348,7 @@ int ScoreK1(const board_t *board, int side, evaldata_t *evaldata) {
       if (a > d) s += (a - d) * evals.king_defender_deficit;
     }
 
-    s = s * factor[board->phase] / 8;
+    s = s * evals.factor[board->phase] / 8;
     if (board->phase > 3) s += BackRankWeak(board, side);
   }
 
@@ -519,7 +519,7 @@ int ScoreK(const board_t *board, int side, evaldata_t *evaldata) {
   if (!board->b[xside][queen]) return evaldata->score_k[side];
   int attackers = evaldata->score_k_attack_nb[xside];
   if (attackers > 15) attackers = 15;
-  const int ks = -(evaldata->score_k_attack[xside] * KingAttackWeight[attackers] / 256);
+  const int ks = -(evaldata->score_k_attack[xside] * evals.KingAttackWeight[attackers] / 256);
   evaldata->score_ks[side] = ks;
   evaldata->score_k[side] += ks;
   return evaldata->score_k[side];

@@ -1,6 +1,7 @@
 #include "eval/pst.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/piece.h"
 #include "board/square.h"
@@ -11,6 +12,9 @@ int Pst[8][2][64][2];
 pst_t pst;
 
 namespace {
+
+pst_white_t Base;
+bool HaveBase = false;
 
 constexpr int OPENING = 0;
 constexpr int ENDING = 1;
@@ -64,9 +68,7 @@ void BuildWhite(const pst_t &p) {
   Pst[knight][white][H8][OPENING] -= p.KnightTrapped;
 }
 
-}  // namespace
-
-void PSTInit(option_list_t *options) {
+pst_t DefaultMultipliers() {
   pst_t p{};
   p.PawnFileOpening = 5;
   p.KnightCentreOpening = 5;
@@ -85,6 +87,13 @@ void PSTInit(option_list_t *options) {
   p.KingCentreEndgame = 4362;
   p.KingFileOpening = 10;
   p.KingRankOpening = 10;
+  return p;
+}
+
+}  // namespace
+
+void PSTInit(option_list_t *options) {
+  pst_t p = DefaultMultipliers();
   if (options != nullptr) {
     p.T1 = OptionGetInt(options, "T1");
     p.T2 = OptionGetInt(options, "T2");
@@ -98,12 +107,41 @@ void PSTInit(option_list_t *options) {
     for (auto &colour : piece)
       for (auto &square : colour) square[OPENING] = square[ENDING] = 0;
 
-  BuildWhite(pst);
+  if (HaveBase) {
+    for (int piece = pawn; piece <= king; piece++)
+      for (int sq = 0; sq < 64; sq++)
+        for (int stage = OPENING; stage <= ENDING; stage++) Pst[piece][white][sq][stage] = Base.v[piece][sq][stage];
+  } else {
+    BuildWhite(pst);
+  }
 
   for (int piece = pawn; piece <= king; piece++)
     for (int sq = 0; sq < 64; sq++)
       for (int stage = OPENING; stage <= ENDING; stage++)
         Pst[piece][black][sq][stage] = -Pst[piece][white][sq ^ 56][stage];
+}
+
+void PSTSetBase(const pst_white_t *base) {
+  HaveBase = base != nullptr;
+  if (base != nullptr) Base = *base;
+}
+
+void PSTBuiltIn(pst_white_t *out) {
+  static int saved[8][2][64][2];
+  memcpy(saved, Pst, sizeof saved);
+  for (auto &piece : Pst)
+    for (auto &square : piece[white]) square[OPENING] = square[ENDING] = 0;
+  BuildWhite(DefaultMultipliers());
+  PSTWhite(out);
+  memcpy(Pst, saved, sizeof saved);
+}
+
+void PSTWhite(pst_white_t *out) {
+  *out = pst_white_t{};
+  for (int piece = pawn; piece <= king; piece++)
+    for (int sq = 0; sq < 64; sq++)
+      for (int stage = OPENING; stage <= ENDING; stage++)
+        out->v[piece][sq][stage] = static_cast<int16_t>(Pst[piece][white][sq][stage]);
 }
 
 void PSTShow(int piece, int color, int stage) {

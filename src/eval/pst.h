@@ -5,6 +5,8 @@
 // This header sits below the board (which keeps running piece-square sums),
 // so it includes nothing from the board or anything above it.
 
+#include <cstdint>
+
 struct option_list_t;
 
 // Pst[piece][colour][square][stage]: stage 0 opening, 1 ending. White entries
@@ -48,8 +50,23 @@ inline constexpr int KingLine[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 inline constexpr int KingFile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
 inline constexpr int KingRank[8] = {1, 0, -2, -3, -4, -5, -6, -7};
 
-// Reads "T1" ... "T5" into pst, restores the other multipliers and rebuilds Pst.
+// Reads "T1" ... "T5" into pst, restores the other multipliers and rebuilds Pst:
+// from the profile tables, or from the base set with PSTSetBase.
 void PSTInit(option_list_t *options);
+
+// White's piece-square values by Piece (pawn ... king; the empty and bpawn rows
+// unused), square and stage: the half of Pst that a weights file gives.
+struct pst_white_t {
+  int16_t v[8][64][2];
+};
+
+// The White entries PSTInit builds Pst from from now on: a copy of *base, or the
+// profile tables when base is null. Pst itself changes at the next PSTInit.
+void PSTSetBase(const pst_white_t *base);
+// White's entries as the profile tables make them, whatever the base.
+void PSTBuiltIn(pst_white_t *out);
+// White's entries of Pst as they are now.
+void PSTWhite(pst_white_t *out);
 
 // Prints Pst[piece][color][.][stage] as eight lines, rank 8 first, files a to h
 // as "%5d". Nothing is printed for a stage other than 0 or 1 or a piece kind

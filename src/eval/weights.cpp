@@ -1,8 +1,14 @@
 #include "eval/weights.h"
 
+#include <cstddef>
+
 eval_t evals;
 
 namespace {
+
+// The base set with EvalSetBase, when there is one.
+eval_t Base;
+bool HaveBase = false;
 
 // Passed-pawn value of a seed at each rank: Quad scaled by seed / 64.
 void DerivePasser(int16_t table[2][8], int seed) {
@@ -14,9 +20,26 @@ void CopyRow(int16_t (&dst)[7], const int16_t (&src)[7]) {
   for (int i = 0; i < 7; i++) dst[i] = src[i];
 }
 
+template <size_t N>
+void CopyTable(int16_t (&dst)[N], const int (&src)[N]) {
+  for (size_t i = 0; i < N; i++) dst[i] = static_cast<int16_t>(src[i]);
+}
+
 }  // namespace
 
 void EvalInit(option_list_t *) {
+  if (HaveBase)
+    evals = Base;
+  else
+    EvalDefaults(&evals);
+}
+
+void EvalSetBase(const eval_t *base) {
+  HaveBase = base != nullptr;
+  if (base != nullptr) Base = *base;
+}
+
+void EvalDefaults(eval_t *out) {
   eval_t e{};
 
   e.stm_bonusO = 20;
@@ -96,5 +119,19 @@ void EvalInit(option_list_t *) {
     for (int rank = 0; rank < 8; rank++) e.free_passerO[side][rank] = 0;
   DerivePasser(e.free_passerE, e.free_passer_seedE);
 
-  evals = e;
+  e.pawn_mobility = 10;
+  e.backward_pawn = -8;
+  e.backward_pawn_phase = -1;
+  e.pawn_storm = 50;
+  e.pawn_storm_distance = -10;
+  e.king_passer_distance = -3;
+  for (int side = 0; side < 2; side++) CopyTable(e.Quad[side], Quad[side]);
+  CopyTable(e.KingAttackWeight, KingAttackWeight);
+  CopyTable(e.pawncover, pawncover);
+  CopyTable(e.factor, factor);
+  CopyTable(e.dist_penalty, dist_penalty);
+  CopyTable(e.EndingKing, EndingKing);
+  CopyTable(e.KBNK, KBNK);
+
+  *out = e;
 }

@@ -53,17 +53,43 @@ struct eval_t {
   int16_t mobilityE[7];       // the same, ending
   int16_t attackenemyking[7]; // weight of an attack next to the enemy king, by Piece
   int16_t centercontrol[7];   // per attacked centre square by Piece, 1/16 centipawn
+
+  // Numbers of the pawn and king terms that have no name of their own above.
+  int16_t pawn_mobility;        // per own pawn whose square in front is empty
+  int16_t backward_pawn;        // backward pawn ...
+  int16_t backward_pawn_phase;  // ... plus this per step of the game phase
+  int16_t pawn_storm;           // own pawn near the enemy king, kings on opposite wings ...
+  int16_t pawn_storm_distance;  // ... plus this per step of distance to that king
+  int16_t king_passer_distance; // ending: per step between the king and a passer's front square
+
+  // The tables the terms read, indexed as the built-in tables below. Black's
+  // row of Quad is White's read from the other end.
+  int16_t Quad[2][8];
+  int16_t KingAttackWeight[16];
+  int16_t pawncover[9];
+  int16_t factor[9];
+  int16_t dist_penalty[8];
+  int16_t EndingKing[64];
+  int16_t KBNK[64];
 };
 
 // The weights in use; filled by EvalInit.
 extern eval_t evals;
 
-// Restores every weight to its built-in default and derives the passed-pawn
-// tables. The options are not consulted: the weights are compiled in.
+// Restores every weight to its base: the built-in defaults (with the
+// passed-pawn tables derived from their seeds), or the weights set with
+// EvalSetBase. Called before every search and after every option change.
 void EvalInit(option_list_t *options);
 
+// The built-in defaults.
+void EvalDefaults(eval_t *e);
+
+// The weights EvalInit restores from now on: a copy of *base, or the built-in
+// defaults when base is null. evals itself changes at the next EvalInit.
+void EvalSetBase(const eval_t *base);
+
 // ---------------------------------------------------------------------------
-// Constant tables
+// Built-in tables (the defaults of the tables in eval_t, and the outpost squares)
 // ---------------------------------------------------------------------------
 
 // Passed-pawn progress by side and rank index (0 = first rank).

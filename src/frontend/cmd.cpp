@@ -16,6 +16,7 @@
 #include "book/book.h"
 #include "frontend/annotate.h"
 #include "eval/ptable.h"
+#include "eval/weightsfile.h"
 #include "frontend/diag.h"
 #include "frontend/exclude.h"
 #include "record/game.h"
@@ -732,6 +733,29 @@ void cmd_pgnsave(void) {
   GameSave(&Protocol.game, token[1]);
 }
 
+void cmd_weights(void) {
+  weights_t w;
+  WeightsCurrent(&w);
+  const std::string text = WeightsFormat(&w);
+  if (token[1][0] == '\0') {
+    for (size_t at = 0; at < text.size();) {
+      size_t nl = text.find('\n', at);
+      if (nl == std::string::npos) nl = text.size();
+      Output("%.*s\n", static_cast<int>(nl - at), text.data() + at);
+      at = nl + 1;
+    }
+    return;
+  }
+  file_failure_t failure{};
+  const bool ok = FileWriteReplacing(
+      token[1], [&](FILE *f) { return fwrite(text.data(), 1, text.size(), f) == text.size(); }, &failure);
+  if (!ok) {
+    FileReportWriteError(token[1], failure);
+    return;
+  }
+  OutputConsole("Weights written to %s\n", token[1]);
+}
+
 void cmd_ping(void) { Output("pong %s\n", token[1]); }
 
 void cmd_post(void) { ProtocolSetFlag(&Protocol, POST); }
@@ -1033,6 +1057,7 @@ const command_t commands[] = {
     {"usage", cmd_usage},
     {"variant", cmd_variant},
     {"version", cmd_version},
+    {"weights", cmd_weights},
     {"xboard", cmd_xboard},
     {nullptr, nullptr},
 };
@@ -1235,5 +1260,8 @@ const char *const helpstr[] = {
     " A draw offer; it is ignored.",
     "random",
     " Adds a random term of 0 or 1 centipawn to the evaluation until the next new game.",
+    "weights [FILENAME]",
+    " writes the evaluation weights in force to FILENAME, or shows them, in the",
+    " form the option WeightsFile reads",
     nullptr,
 };

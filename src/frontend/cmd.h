@@ -16,7 +16,7 @@ struct command_t {
 // with a null name.
 extern const command_t commands[];
 // Rows of the command table, the terminating row not counted.
-inline constexpr int COMMAND_COUNT = 69;
+inline constexpr int COMMAND_COUNT = 70;
 
 // The help text: a heading line (no leading blank) followed by its description
 // lines (one leading blank each); ended by a null entry.
@@ -109,6 +109,7 @@ void cmd_undo(void);
 void cmd_usage(void);
 void cmd_variant(void);
 void cmd_version(void);
+void cmd_weights(void);
 void cmd_xboard(void);
 // Prints "readyok"; not in the table, answered by the search while it runs.
 void cmd_isready(void);

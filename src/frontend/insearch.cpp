@@ -1,5 +1,9 @@
 #include "frontend/insearch.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "frontend/cmd.h"
 #include "search/searchinput.h"
 #include "search/smp.h"
@@ -23,7 +27,19 @@ AnswerThen Run(search_input_t *) {
 // The new value takes effect at once: setting an option refreshes the search switches.
 // An option may also resize or clear the tables the helper threads use: they stop
 // first, and the main thread finishes the search alone.
+// Other weights would leave the searched positions' sums and the cached evaluations
+// of the old ones mixed with the new: that change waits until the search is over.
+bool NamesWeightsFile(const char *line) {
+  const char *p = strchr(line, ' ');
+  if (p == nullptr) return false;
+  while (*p == ' ') p++;
+  static constexpr char kName[] = "WeightsFile";
+  const size_t n = sizeof kName - 1;
+  return strncasecmp(p, kName, n) == 0 && (p[n] == '\0' || p[n] == ' ' || p[n] == '=');
+}
+
 AnswerThen SetOption(search_input_t *in) {
+  if (NamesWeightsFile(in->line) && SearchInputKeep(in->line)) return AnswerThen::GoOn;
   SmpStop(in->searchstats);
   OptionApplyLine(in->line);
   return AnswerThen::GoOn;

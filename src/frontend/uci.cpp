@@ -325,6 +325,8 @@ void UciCmd(uci_t *uci) {
     case UCI_SETOPTION:
       // The GUI may offer names we never announced: those are ignored.
       if (OptionFind(&Option, uci->name) != nullptr) qelchess_set_option(uci->name, uci->value);
+      // The position set before keeps sums of the weights then in force.
+      BoardUpdateWeightSums(&uci->board);
       break;
     case UCI_GO:
       if (uci->perft)

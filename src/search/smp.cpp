@@ -195,6 +195,10 @@ void SmpSetThreads(int threads) {
 
 int SmpHelpers() { return static_cast<int>(Pool.helpers.size()); }
 
+void SmpZeroPawnTables() {
+  for (helper_t *h : Pool.helpers) PTableZero(&h->pt);
+}
+
 void SmpStart(const board_t *root, const searchparams_t *searchparams, const movelist_t *movelist,
               int root_score, helper_search_t search) {
   if (Pool.helpers.empty()) return;

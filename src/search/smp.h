@@ -30,6 +30,8 @@ using helper_search_t = void (*)(board_t *board, const board_t *root, searchpara
 void SmpSetThreads(int threads);
 // Helper threads that exist.
 int SmpHelpers();
+// Empties every helper's pawn table (after the weights changed). Only between searches.
+void SmpZeroPawnTables();
 
 // Starts every helper on the root the main thread is about to search:
 // root (the position), searchparams (the main search's limits, of which the

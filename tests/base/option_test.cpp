@@ -13,7 +13,7 @@
 using OptionTest = ShellTest;
 
 TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
-  ASSERT_EQ(Option.option_nb, 62);
+  ASSERT_EQ(Option.option_nb, 63);
   EXPECT_STREQ(Option.options[0].name, "Ponder");
   EXPECT_STREQ(Option.options[56].name, "T5");
   // The options GUIs expect beyond those come last, offered to both dialects.
@@ -38,6 +38,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
       {"UCI_LimitStrength", "check", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
       {"UCI_Elo", "spin", "1000", "2400", "1500", OPTION_XBOARD | OPTION_UCI},
       {"UCI_AnalyseMode", "check", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
+      {"WeightsFile", "file", "0", "0", "", OPTION_XBOARD | OPTION_UCI},
   };
   for (const auto &r : rows) {
     option_t *o = OptionFind(&Option, r.name);
@@ -53,7 +54,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
   OptionStartIter(&Option);
   int n = 0;
   while (option_t *o = OptionNext(&Option)) EXPECT_EQ(o, &Option.options[n++]);
-  EXPECT_EQ(n, 62);
+  EXPECT_EQ(n, 63);
   EXPECT_EQ(OptionNext(&Option), nullptr);
 }
 
@@ -123,7 +124,7 @@ TEST_F(OptionTest, RegistryOverflowEndsTheProgram) {
   o.default_ = const_cast<char *>("64");
   o.mode = OPTION_XBOARD;
   OptionInsert(&Option, &o);
-  EXPECT_EQ(Option.option_nb, 62);
+  EXPECT_EQ(Option.option_nb, 63);
   EXPECT_STREQ(OptionGetDefault(&Option, "Hash"), "64");
   EXPECT_STREQ(OptionGet(&Option, "Hash"), "48");
 }

@@ -22,6 +22,8 @@ AWKWARD = {
     # A name with a blank in it.
     "Move Overhead": "250",
     "MultiPV": "3",
+    # Written by the "weights" command of the same run, before the options are set.
+    "WeightsFile": "mine.weights",
 }
 
 
@@ -51,7 +53,7 @@ def main():
     checks = harness.Checks()
     errors = checks.failures
     try:
-        first = ["xboard"] + [f"option {k}={v}" for k, v in AWKWARD.items()]
+        first = ["xboard", "weights mine.weights"] + [f"option {k}={v}" for k, v in AWKWARD.items()]
         first += ["option SaveSettingsFile=first.ini", "option Save", "quit"]
         code, out = run(binary, tmp, ["-x"], first)
         if code != 0:
@@ -61,8 +63,8 @@ def main():
         if code != 0:
             errors.append(f"second run exit code {code}: {out[-300:]!r}")
         one, two = entries(os.path.join(tmp, "first.ini")), entries(os.path.join(tmp, "second.ini"))
-        if len(one) != 60:
-            errors.append(f"{len(one)} entries saved, expected every stored option (60)")
+        if len(one) != 61:
+            errors.append(f"{len(one)} entries saved, expected every stored option (61)")
         for k in ("ClearHash", "Save"):
             if k in one:
                 errors.append(f"button {k} was saved")
@@ -71,7 +73,7 @@ def main():
                 continue
             if one.get(k) != two.get(k):
                 errors.append(f"{k}: saved {one.get(k)!r}, read back and saved as {two.get(k)!r}")
-        for k, v in (("Move Overhead", "250"), ("MultiPV", "3")):
+        for k, v in (("Move Overhead", "250"), ("MultiPV", "3"), ("WeightsFile", "mine.weights")):
             if two.get(k) != v:
                 errors.append(f"{k} read back as {two.get(k)!r}, not {v!r}")
         if one.get("GaviotaTbPath") != '"/tb/one;/tb/two #three"':
