@@ -53,10 +53,10 @@ void LoadSettings(const char *filename) {
   qelchess_set_option("SaveSettingsFile", filename);
   IniInit(&ini);
   if (IniParse(&ini, filename)) {
-    OutputConsole("Loading settings from \"%s\"\n", filename);
+    OutputConsole("Loading settings from \"%s\"\n", Printable(filename).c_str());
     IniApply(&ini);
   } else {
-    OutputConsole("Unable to parse settings file \"%s\"\n", filename);
+    OutputConsole("Unable to parse settings file \"%s\"\n", Printable(filename).c_str());
   }
   IniFree(&ini);
 }

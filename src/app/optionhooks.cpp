@@ -120,7 +120,7 @@ bool ApplySave(option_list_t *option, const option_t *) {
   const char *file = OptionGet(option, "SaveSettingsFile");
   IniInit(&ini);
   IniFromOption(&ini, option);
-  OutputConsole("Dumped config file to %s...\n", file);
+  OutputConsole("Dumped config file to %s...\n", Printable(file).c_str());
   // The engine reads a settings file only when -c names it: say so, or the
   // saved settings seem lost at the next start.
   if (IniSave(&ini, file)) {

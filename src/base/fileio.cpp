@@ -96,7 +96,7 @@ ssize_t BoundedRead(void *cookie, char *buf, size_t size) {
     if (++b->total >= b->max_bytes || b->line > b->max_line) {
       const bool long_line = b->line > b->max_line;
       b->stopped = true;
-      OutputUser("Error: stopped reading %s after %zu bytes: %s\n", b->path.c_str(), b->total,
+      OutputUser("Error: stopped reading %s after %zu bytes: %s\n", Printable(b->path).c_str(), b->total,
                    long_line ? "a line without end" : "an input without end");
       return static_cast<ssize_t>(i + 1);
     }
@@ -173,7 +173,7 @@ bool FileAppend(const char *path, const std::function<bool(FILE *)> &write, file
 void FileReportWriteError(const char *path, const file_failure_t &failure) {
   const char *why = strerror(failure.error != 0 ? failure.error : EIO);
   Log("Cannot write %s: %s\n", path ? path : "", why);
-  OutputUser("Error: cannot write %s: %s\n", path ? path : "", why);
+  OutputUser("Error: cannot write %s: %s\n", Printable(path).c_str(), why);
 }
 
 FILE *FileOpenReadBounded(const char *path, const char *mode, size_t max_bytes, size_t max_line) {

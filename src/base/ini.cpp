@@ -177,7 +177,7 @@ int IniParse(ini_t *ini, const char *filename) {
       case EMPTY_VALUE:
         break;
       case SYNTAX_ERROR:
-        Output("tellusererror ini_parse(): Syntax error in \"%s\": line %d\n", filename, line_no);
+        Output("tellusererror ini_parse(): Syntax error in \"%s\": line %d\n", Printable(filename).c_str(), line_no);
         fclose(f);
         return 0;
     }
@@ -246,9 +246,9 @@ bool IniSave(ini_t *ini, const char *filename) {
     const char *why = strerror(failure.error);
     Log("IniSave(): %s: %s.\n", filename, why);
     if (Protocol.protocol == 0)
-      Output("info string IniSave(): %s: %s.\n", filename, why);
+      Output("info string IniSave(): %s: %s.\n", Printable(filename).c_str(), why);
     else
-      Output("tellusererror IniSave(): %s: %s.\n", filename, why);
+      Output("tellusererror IniSave(): %s: %s.\n", Printable(filename).c_str(), why);
     return false;
   }
   FileReportWriteError(filename, failure);

@@ -70,13 +70,88 @@ void WriteTagged(log_t *logger, const char *tag, const char *text) {
   WriteLocked(logger, tag ? tag : logger->newline_prefix, text);
 }
 
+constexpr char ELLIPSIS[] = "...";
+
+// Length of the UTF-8 character that starts at p (at most `left` bytes
+// available), or 0 when the bytes there are no character of it. C1 control
+// characters (U+0080 to U+009F) count as no character either.
+size_t Utf8Length(const unsigned char *p, size_t left) {
+  const unsigned char c = p[0];
+  size_t n;
+  unsigned min;
+  if (c >= 0xc2 && c <= 0xdf) n = 2, min = 0xa0;
+  else if (c >= 0xe0 && c <= 0xef) n = 3, min = 0x800;
+  else if (c >= 0xf0 && c <= 0xf4) n = 4, min = 0x10000;
+  else return 0;
+  if (n > left) return 0;
+  unsigned code = c & (0x7f >> n);
+  for (size_t i = 1; i < n; i++) {
+    if ((p[i] & 0xc0) != 0x80) return 0;
+    code = (code << 6) | (p[i] & 0x3f);
+  }
+  if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
+  return n;
+}
+
+// A message longer than the buffer: formatted whole, then cut so that what is
+// printed still ends with the message's line end.
+void FormatLong(char *buf, size_t size, const char *fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  const int n = vsnprintf(buf, size, fmt, copy);
+  va_end(copy);
+  if (n < 0 || static_cast<size_t>(n) < size) return;
+  std::string whole(static_cast<size_t>(n) + 1, '\0');
+  vsnprintf(whole.data(), whole.size(), fmt, ap);
+  whole.pop_back();
+  const bool line_end = whole.back() == '\n';
+  size_t keep = size - 1 - (sizeof ELLIPSIS - 1) - (line_end ? 1 : 0);
+  // Not inside a UTF-8 character.
+  while (keep > 0 && (static_cast<unsigned char>(whole[keep]) & 0xc0) == 0x80) keep--;
+  whole.resize(keep);
+  whole += ELLIPSIS;
+  if (line_end) whole += '\n';
+  memcpy(buf, whole.c_str(), whole.size() + 1);
+}
+
 }  // namespace
+
+std::string Printable(const char *text, size_t limit) {
+  std::string out;
+  if (text == nullptr) return out;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  size_t left = strlen(text);
+  size_t shown = 0;
+  while (left > 0) {
+    if (shown == limit) {
+      out += ELLIPSIS;
+      break;
+    }
+    size_t n = 1;
+    if (*p >= 0x20 && *p < 0x7f) {
+      out += static_cast<char>(*p);
+    } else if (*p >= 0x80 && (n = Utf8Length(p, left)) > 0) {
+      out.append(reinterpret_cast<const char *>(p), n);
+    } else {
+      n = 1;
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02x", *p);
+      out += hex;
+    }
+    p += n;
+    left -= n;
+    shown++;
+  }
+  return out;
+}
+
+std::string Printable(const std::string &text, size_t limit) { return Printable(text.c_str(), limit); }
 
 void Output(const char *fmt, ...) {
   char buf[BUFFER_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  FormatLong(buf, sizeof buf, fmt, ap);
   va_end(ap);
   fputs(buf, stdout);
   fflush(stdout);
@@ -91,7 +166,7 @@ void OutputConsole(const char *fmt, ...) {
   char buf[BUFFER_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  FormatLong(buf, sizeof buf, fmt, ap);
   va_end(ap);
   if (Console.load(std::memory_order_relaxed)) {
     fputs(buf, stdout);
@@ -213,7 +288,7 @@ void OutputUser(const char *fmt, ...) {
   char text[OUTPUT_MAX + 1];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  FormatLong(text, sizeof text, fmt, ap);
   va_end(ap);
   if (Uci.load(std::memory_order_relaxed))
     Output("info string %s", text);

@@ -2,8 +2,10 @@
 // Console output and the log channels: everything the program prints goes through
 // Output/OutputConsole, which also copy the text into the default log.
 
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 // One log channel. The lock serialises the reader thread's and the main thread's writes,
 // and every reconfiguration, so that a message never sees a half-changed channel.
@@ -22,8 +24,18 @@ struct log_t {
 extern log_t LogDefault;  // everything printed and read, with time stamps and tags
 extern log_t LogDump;     // the search-tree dump
 
-// Longest formatted message; longer results are cut.
+// Longest formatted message; a longer one is cut, with "..." in place of its
+// tail and its line end kept, so that the next message starts a line of its own.
 constexpr int OUTPUT_MAX = 4095;
+
+// Longest piece of outside text (an input line, a file name, a word read from a
+// file) repeated in a message.
+constexpr size_t ECHO_MAX = 200;
+// Outside text as a message may repeat it: every control byte and every byte
+// that is no part of a UTF-8 character written as \xNN, and the text cut after
+// `limit` characters with "..." (never inside a character).
+std::string Printable(const char *text, size_t limit = ECHO_MAX);
+std::string Printable(const std::string &text, size_t limit = ECHO_MAX);
 
 // Prints to standard output (flushed) and logs with the tag "OUT: ".
 void Output(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -67,7 +67,7 @@ const leaf *FindCoordinate(movelist_t *legal, int from, int to, int promotion) {
 }
 
 void ReportAmbiguous(const char *text, const char *normal) {
-  Output("Ambiguous move: %s %s\n", text, normal);
+  Output("Ambiguous move: %s %s\n", Printable(text).c_str(), Printable(normal).c_str());
 }
 
 // Reads a piece move: s[0] is the piece letter (kind `kind`).

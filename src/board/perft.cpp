@@ -12,9 +12,35 @@
 #include "base/input.h"
 #include "base/log.h"
 
+namespace {
+
+// Set while a count runs for a command: it is asked about a line that waits.
+bool (*listen_hook)() = nullptr;
+bool interrupted = false;
+
+// True when the count must stop: a line waits and the command's hook says so.
+// Looking costs one load of the mailbox flag, done at the nodes three or more
+// plies above the leaves only.
+bool Interrupt() {
+  if (interrupted) return true;
+  if (listen_hook == nullptr || input_status.load(std::memory_order_relaxed) != 1) return false;
+  interrupted = listen_hook();
+  return interrupted;
+}
+
+}  // namespace
+
+void PerftListen(bool (*stop)()) {
+  listen_hook = stop;
+  interrupted = false;
+}
+
+bool PerftInterrupted() { return interrupted; }
+
 uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
   ++*nodes;
   if (d <= 0) return 1;
+  if (d >= 3 && Interrupt()) return 0;
 
   uint64_t count = 0;
   // Counting the last ply costs less than a table probe, so it is not cached.
@@ -48,14 +74,16 @@ uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
         }
       }
       MoveUnMakeS(board, &undo);
+      if (interrupted) break;
     }
   }
 
-  if (hash) TTablePerftPut(&TTable, board, static_cast<uint8_t>(d), count);
+  // A count cut short is no count of the subtree.
+  if (hash && !interrupted) TTablePerftPut(&TTable, board, static_cast<uint8_t>(d), count);
   return count;
 }
 
-void PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts) {
+int PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts) {
   GenMoves(board, movelist);
   uint64_t nodes = 0;
   undo_t undo;
@@ -64,14 +92,17 @@ void PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *c
     MoveMakeS(board, &move, &undo);
     const uint64_t count = Perft(board, d - 1, &nodes, hash);
     MoveUnMakeS(board, &undo);
+    if (interrupted) return i;
     // The score field is 32 bits wide; the exact count goes to counts.
     movelist->moves[i].score = count > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
     if (counts) counts[i] = count;
   }
+  return movelist->gencnt;
 }
 
-void PerftDivShow(board_t *board, const movelist_t *movelist, const uint64_t *counts) {
-  for (int i = 0; i < movelist->gencnt; i++) {
+void PerftDivShow(board_t *board, const movelist_t *movelist, const uint64_t *counts, int shown) {
+  const int n = shown >= 0 && shown < movelist->gencnt ? shown : movelist->gencnt;
+  for (int i = 0; i < n; i++) {
     char san[SAN_SIZE];
     MoveToSAN(board, movelist->moves[i].move, san);
     const uint64_t count =

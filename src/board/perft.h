@@ -15,11 +15,22 @@ uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash);
 // Fills movelist with the legal moves and each move's count of depth d - 1 in
 // its score (counts above INT32_MAX are held there as INT32_MAX). When counts
 // is given it receives the exact 64-bit count of every entry (it must hold
-// one value per entry of movelist).
-void PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts = nullptr);
+// one value per entry of movelist). Returns the number of entries counted:
+// all of them, unless the count was interrupted (PerftListen).
+int PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts = nullptr);
 // Prints a division filled by PerftDiv: every move as SAN, "=" and its whole
-// count, entries separated by two blanks, then "\n".
-void PerftDivShow(board_t *board, const movelist_t *movelist, const uint64_t *counts);
+// count, entries separated by two blanks, then "\n"; only the first `shown`
+// entries when shown is 0 or more.
+void PerftDivShow(board_t *board, const movelist_t *movelist, const uint64_t *counts, int shown = -1);
+
+// Makes the counts of Perft and PerftDiv listen for input: once a line waits
+// in the mailbox, stop() is asked whether to give up (it may answer the line
+// and release it instead); a count given up returns what it had counted, and
+// stores nothing in the table. Null: counts never stop. Clears the
+// interrupted state.
+void PerftListen(bool (*stop)());
+// Whether a count was given up since the last PerftListen.
+bool PerftInterrupted();
 
 // One random, unbiased estimate of the count of depth `depth`: the first
 // full_depth plies are enumerated, below them one random path is followed

@@ -114,9 +114,9 @@ bool WriteReplacing(const char *path, const std::function<bool(FILE *)> &write) 
   file_failure_t failure;
   if (FileWriteReplacing(path, write, &failure)) return true;
   if (failure.stage == file_failure_t::CREATE)
-    Output("Could not create %s file: %s\n", path, strerror(failure.error));
+    Output("Could not create %s file: %s\n", Printable(path).c_str(), strerror(failure.error));
   else
-    Output("Could not write to %s: %s\n", path, strerror(failure.error));
+    Output("Could not write to %s: %s\n", Printable(path).c_str(), strerror(failure.error));
   return false;
 }
 
@@ -290,7 +290,7 @@ int BookLoad(book_t *book) {
   const std::string path = DataFile(book->filename);
   FILE *f = BookFileOpen(book->filename ? path.c_str() : nullptr);
   if (f == nullptr) return BOOK_NOT_NATIVE;
-  OutputConsole("Loading book from %s.\n", path.c_str());
+  OutputConsole("Loading book from %s.\n", Printable(path).c_str());
   const uint64_t count = read_size(f);
   // The count field may be wrong: size the table for whatever the file holds.
   book->digest_bits = DigestBits(std::max(count, RecordsInFile(f)));
@@ -381,7 +381,7 @@ int BookBuilderOpen(book_t *book) {
   const char *name = book->filename ? book->filename : "";
   FILE *f = fopen(name, "rb");
   if (f == nullptr && errno != ENOENT) {
-    Output("Could not open %s for reading: %s\n", name, strerror(errno));
+    Output("Could not open %s for reading: %s\n", Printable(name).c_str(), strerror(errno));
     return BOOK_FILE_ERROR;
   }
   if (f) {
@@ -397,7 +397,7 @@ int BookBuilderOpen(book_t *book) {
       Output("Got %d hash collisions\n", book->bookhashcollisions);
       if (code == BOOK_FULL) {
         // Writing back what fitted would lose the rest of the book.
-        Output("The book %s is too large to add to; it is left as it was.\n", name);
+        Output("The book %s is too large to add to; it is left as it was.\n", Printable(name).c_str());
         free(book->bookpos);
         book->bookpos = nullptr;
       }
@@ -406,7 +406,7 @@ int BookBuilderOpen(book_t *book) {
     // Anything else (a Polyglot book, a PGN file named by mistake) is kept.
     fclose(f);
     if (got > 0) {
-      Output("%s is not a qelchess book; it is left as it was.\n", name);
+      Output("%s is not a qelchess book; it is left as it was.\n", Printable(name).c_str());
       return BOOK_FILE_ERROR;
     }
   }
@@ -516,7 +516,7 @@ void BookAdd(const char *file, const char *bookfile) {
   pgn_iter_t iter;
   PGNIterInit(&iter);
   if (!PGNIterStart(&iter, file)) {
-    Output("Error opening file %s\n", file);
+    Output("Error opening file %s\n", Printable(file).c_str());
     return;
   }
   book_t book;
@@ -614,7 +614,7 @@ bool MayReplaceWithPolyglot(const char *dst) {
 
 void BookConvert(const char *dst_file, const char *src_file) {
   if (!MayReplaceWithPolyglot(dst_file)) {
-    Output("%s is not a polyglot book; it is left as it was.\n", dst_file);
+    Output("%s is not a polyglot book; it is left as it was.\n", Printable(dst_file).c_str());
     return;
   }
   book_t book;
@@ -622,7 +622,7 @@ void BookConvert(const char *dst_file, const char *src_file) {
   BookSetFile(&book, src_file);
   const int code = BookLoad(&book);
   if (code != BOOK_OK && code != BOOK_FULL) {
-    OutputConsole("Unable to parse \"%s\"\n", src_file);
+    OutputConsole("Unable to parse \"%s\"\n", Printable(src_file).c_str());
     BookClear(&book);
     return;
   }
@@ -631,7 +631,7 @@ void BookConvert(const char *dst_file, const char *src_file) {
   unsigned int raw_size = 0;
   if (pgheader_create(&header, "normal", "Created by QelChess.") != PGHEADER_OK ||
       pgheader_create_raw(&raw, header, &raw_size) != PGHEADER_OK) {
-    Output("Could not write to %s: %s\n", dst_file, strerror(ENOMEM));
+    Output("Could not write to %s: %s\n", Printable(dst_file).c_str(), strerror(ENOMEM));
     free(header);
     free(raw);
     BookClear(&book);

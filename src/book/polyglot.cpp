@@ -72,7 +72,7 @@ int PolyglotBookValidate(book_t *book) {
   if (book->pg_file == nullptr) {
     book->pg_file = OpenBook(book);
     if (book->pg_file == nullptr) {
-      OutputConsole("Can't open %s\n", book->filename ? book->filename : "");
+      OutputConsole("Can't open %s\n", Printable(book->filename).c_str());
       return 0;
     }
   }
@@ -90,7 +90,7 @@ void PolyglotBookQuery(book_t *book, const board_t *board, movelist_t *movelist)
   if (book->pg_file == nullptr) {
     book->pg_file = OpenBook(book);
     if (book->pg_file == nullptr) {
-      OutputConsole("Can't open %s\n", book->filename ? book->filename : "");
+      OutputConsole("Can't open %s\n", Printable(book->filename).c_str());
       book->type = BOOK_NONE;
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,8 @@ bool line_left_for_loop = false;
 constexpr int64_t HASHSIZE_MAX = 67108863;
 // Longest file name the book commands take.
 constexpr size_t BOOK_NAME_MAX = 4095;
+// Longest fixed time per move "st" takes (about 30 years).
+constexpr double ST_MAX_SECONDS = 1e9;
 // Most moves per period that "level" takes: periods are counted in plies (twice
 // the moves) and must stay far from overflow; no real time control comes near.
 constexpr int LEVEL_MOVES_MAX = 10000;
@@ -176,7 +179,7 @@ bool PrintHelpFor(const char *topic) {
     for (i = 0; helpstr[i]; i++)
       if (helpstr[i][0] != ' ' && strncmp(helpstr[i], topic, length) == 0) break;
   if (helpstr[i] == nullptr) {
-    Output("Help for command %s not found\n\n", topic);
+    Output("Help for command %s not found\n\n", Printable(topic).c_str());
     return false;
   }
   printf("%s\n", helpstr[i++]);
@@ -259,7 +262,7 @@ void RecordGameEnd(const char *text) {
   signal_hold_t hold;
   if (OptionGetBool(&Option, "SaveGames")) {
     const char *file = OptionGet(&Option, "GameFile");
-    OutputConsole("Save to %s\n", file);
+    OutputConsole("Save to %s\n", Printable(file).c_str());
     GameSave(&Protocol.game, file);
   }
   if (OptionGetBool(&Option, "PlayerLog")) DBUpdatePlayer(Protocol.name, text);
@@ -281,6 +284,8 @@ void parse_line(char *line) {
     DoHumanMove();
   input_cmd = nullptr;
 }
+
+void LeaveNextLineForLoop(void) { line_left_for_loop = true; }
 
 void parse_input(void) {
   char *line = InputLook();
@@ -305,21 +310,21 @@ void DoHumanMove(void) {
   }
   if (move == 0) {
     if (MoveLookAlike(token[0]))
-      Output("Illegal move: %s\n", token[0]);
+      Output("Illegal move: %s\n", Printable(token[0]).c_str());
     else
-      Output("Error (unknown command): %s\n", token[0]);
+      Output("Error (unknown command): %s\n", Printable(token[0]).c_str());
     ProtocolClearFlag(&Protocol, THINK);
     return;
   }
   if (!GameAddMove(game, move)) {
-    Output("Illegal move (game record full): %s\n", token[0]);
+    Output("Illegal move (game record full): %s\n", Printable(token[0]).c_str());
     ProtocolClearFlag(&Protocol, THINK);
     return;
   }
   MoveMake(&board, move);
   ProtocolPeriodAfterMove(&Protocol);
   OutputConsole("%d. ", board.GameCnt / 2 + 1);
-  OutputConsole("%s", token[0]);
+  OutputConsole("%s", Printable(token[0]).c_str());
   OutputConsole("\n");
   if (Protocol.console) BoardShow(&board);
   ReportGameEnd(&board);
@@ -487,7 +492,7 @@ void cmd_hashsize(void) {
   int64_t size = 0;
   // A count that is no number, negative or beyond the limit keeps the table as it is.
   if (!StrToInt64Exact(token[1], &size) || size < 0 || size > HASHSIZE_MAX) {
-    Output("Error (hashsize out of range): %s\n", token[1]);
+    Output("Error (hashsize out of range): %s\n", Printable(token[1]).c_str());
     return;
   }
   TTableSetSize(&TTable, static_cast<unsigned>(size));
@@ -541,7 +546,7 @@ void cmd_level(void) {
   if (sscanf(token[1], "%d %f:%f %d", &Protocol.TCMove, &minutes, &seconds, &Protocol.TCinc) == 4) {
     Protocol.TCTime = minutes + seconds / 60.0f;
   } else if (sscanf(token[1], "%d %f %d", &Protocol.TCMove, &Protocol.TCTime, &Protocol.TCinc) != 3) {
-    Output("Error (incorrect number of parameters):%s %s\n", token[0], token[1]);
+    Output("Error (incorrect number of parameters):%s %s\n", Printable(token[0]).c_str(), Printable(token[1]).c_str());
   }
   // A negative count is no period of moves: the whole game is then one period.
   Protocol.TCMove = std::clamp(Protocol.TCMove, 0, LEVEL_MOVES_MAX);
@@ -581,7 +586,7 @@ void cmd_load(void) {
   if (name != "next") {
     // The missing file is the whole story: no "File position exceeded" after it.
     if (!EPDIterStart(&EPDIter, name.c_str())) {
-      Output("Error opening file %s\n", name.c_str());
+      Output("Error opening file %s\n", Printable(name).c_str());
       return;
     }
     for (int i = 0; i < index; i++)
@@ -611,12 +616,12 @@ namespace {
 // leaves the move out or takes it back in; it restarts with the new list.
 void ChangeExclusions(int include) {
   if (token[1][0] == '\0') {
-    Output("Error (incorrect number of parameters):%s %s\n", token[0], token[1]);
+    Output("Error (incorrect number of parameters):%s %s\n", Printable(token[0]).c_str(), Printable(token[1]).c_str());
     return;
   }
   board_t board;
   BoardFromGame(&board, &Protocol.game, -2);
-  if (!ExcludeChange(&Exclude, &board, include, token[1])) Output("Error (illegal move): %s\n", token[1]);
+  if (!ExcludeChange(&Exclude, &board, include, token[1])) Output("Error (illegal move): %s\n", Printable(token[1]).c_str());
 }
 
 }  // namespace
@@ -709,7 +714,7 @@ void cmd_pgnload(void) {
     return;
   }
   if (name != "next") {
-    if (!PGNIterStart(&PGNIter, name.c_str())) Output("Error opening file %s\n", name.c_str());
+    if (!PGNIterStart(&PGNIter, name.c_str())) Output("Error opening file %s\n", Printable(name).c_str());
     for (int i = 0; i < index; i++)
       if (!PGNIterNext(&PGNIter, &Protocol.game)) break;
   }
@@ -756,7 +761,7 @@ void cmd_weights(void) {
   OutputConsole("Weights written to %s\n", token[1]);
 }
 
-void cmd_ping(void) { Output("pong %s\n", token[1]); }
+void cmd_ping(void) { Output("pong %s\n", Printable(token[1]).c_str()); }
 
 void cmd_post(void) { ProtocolSetFlag(&Protocol, POST); }
 
@@ -836,7 +841,7 @@ void cmd_save(void) {
   file_failure_t failure;
   if (FileAppend(token[1], [&fen](FILE *file) { return fprintf(file, "%s\n", fen) >= 0; }, &failure)) return;
   if (failure.stage == file_failure_t::CREATE)
-    Output("Cannot write to file %s\n", token[1]);
+    Output("Cannot write to file %s\n", Printable(token[1]).c_str());
   else
     FileReportWriteError(token[1], failure);
 }
@@ -871,7 +876,21 @@ void cmd_solvests(void) {
   line_left_for_loop = true;
 }
 
-void cmd_st(void) { Protocol.ST = Number(token[1]); }
+void cmd_st(void) {
+  // Seconds, fractions allowed ("st 0.1" is 100 ms); 0 is no fixed time. Text
+  // that is no such number is refused and the old time kept: read as 0 it
+  // would hand the move to the clock, which may be far longer.
+  const char *text = token[1];
+  char *end = nullptr;
+  errno = 0;
+  const double seconds = *text != '\0' && !isspace(static_cast<unsigned char>(*text)) ? strtod(text, &end) : -1.0;
+  if (end == nullptr || end == text || *end != '\0' || errno == ERANGE || !(seconds >= 0.0) ||
+      seconds > ST_MAX_SECONDS) {
+    Output("Error (invalid time per move): %s\n", Printable(token[0]).c_str());
+    return;
+  }
+  Protocol.ST = static_cast<float>(seconds);
+}
 
 void cmd_test(void) {
   // Any other word does nothing.

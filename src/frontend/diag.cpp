@@ -14,6 +14,7 @@
 #include "board/genmove.h"
 #include "board/movelist.h"
 #include "board/perft.h"
+#include "frontend/cmd.h"
 #include "eval/eval.h"
 #include "eval/hung.h"
 #include "eval/pin.h"
@@ -62,7 +63,7 @@ constexpr int kMaxPerftDepth = MAXPLYDEPTH;
 bool PerftDepth(int *depth) {
   *depth = StrToIntSat(token[1]);
   if (*depth > kMaxPerftDepth) {
-    Output("Error (depth above %d): %s\n", kMaxPerftDepth, token[0]);
+    Output("Error (depth above %d): %s\n", kMaxPerftDepth, Printable(token[0]).c_str());
     return false;
   }
   if (*depth < 0) *depth = 0;
@@ -154,6 +155,32 @@ void online_update(double data, uint64_t *n, double *mean, double *M2) {
   *M2 += (data - *mean) * delta;
 }
 
+namespace {
+
+// Any line stops a console count.
+bool StopAtAnyLine() { return true; }
+
+// A count runs while the next line may arrive: its own line is let go first.
+void ListenDuringCount() {
+  if (input_status.load() == 1) InputWakeup();
+  LeaveNextLineForLoop();
+  PerftListen(StopAtAnyLine);
+}
+
+// After a count: the line that stopped it is dropped, not executed, unless it
+// ends the program ("quit", the end of input), which the command loop sees.
+// Returns whether the count was stopped.
+bool EndCount() {
+  const bool stopped = PerftInterrupted();
+  PerftListen(nullptr);
+  if (!stopped) return false;
+  Output("Interrupted!\n");
+  if (!ProtocolFlag(&Protocol, QUIT) && input_status.load() == 1) InputWakeup();
+  return true;
+}
+
+}  // namespace
+
 void cmd_perft(void) {
   int depth;
   if (!PerftDepth(&depth)) return;
@@ -163,7 +190,9 @@ void cmd_perft(void) {
   board_t board;
   CurrentBoard(&board);
   uint64_t nodes = 0;
+  ListenDuringCount();
   uint64_t count = Perft(&board, depth, &nodes, hash);
+  EndCount();
   double elapsed = TimerElapsed(&timer);
   // A count too quick to be timed has no rate.
   double rate = elapsed > 0.0 ? static_cast<double>(nodes) / elapsed : 0.0;
@@ -180,8 +209,10 @@ void cmd_perftdiv(void) {
   movelist_t movelist;
   // Counts below a move can exceed the 32-bit score: they are shown from the 64-bit copies.
   uint64_t counts[MAXMOVES];
-  PerftDiv(&board, &movelist, depth, hash, counts);
-  PerftDivShow(&board, &movelist, counts);
+  ListenDuringCount();
+  const int counted = PerftDiv(&board, &movelist, depth, hash, counts);
+  EndCount();
+  PerftDivShow(&board, &movelist, counts, counted);
 }
 
 void cmd_perftmc(void) {

@@ -9,7 +9,7 @@
 void OptionApplyLine(const char *line) {
   const char *blank = strchr(line, ' ');
   if (blank == nullptr) {
-    Output("Error (incorrect syntax):%s\n", line);
+    Output("Error (incorrect syntax):%s\n", Printable(line).c_str());
     return;
   }
   const char *start = blank;
@@ -29,15 +29,15 @@ void OptionApplyLine(const char *line) {
   }
   const option_t *opt = OptionFind(&Option, name.c_str());
   if (opt == nullptr) {
-    Output("Error (unknown option): %s\n", name.c_str());
+    Output("Error (unknown option): %s\n", Printable(name).c_str());
   } else if (OptionIsButtonType(opt->type)) {
     if (value)
-      Output("Error (option is button): %s\n", name.c_str());
+      Output("Error (option is button): %s\n", Printable(name).c_str());
     else  // a button is pushed with a placeholder value
       qelchess_set_option(name.c_str(), "<empty>");
   } else if (value) {
     qelchess_set_option(name.c_str(), value);
   } else {
-    Output("Error (not a button): %s\n", name.c_str());
+    Output("Error (not a button): %s\n", Printable(name).c_str());
   }
 }

@@ -22,6 +22,7 @@
 #include "base/log.h"
 #include "base/option.h"
 #include "record/protocol.h"
+#include "base/util.h"
 
 namespace {
 
@@ -182,7 +183,19 @@ void ParseGo(uci_t *uci, const std::vector<word_t> &words) {
     if (number) {
       collect = false;
       if (i + 1 >= words.size()) return;
-      *number = Number(words[++i].text);
+      std::string_view value = words[i + 1].text;
+      // A negative clock (some GUIs send one once the time is up) counts as none.
+      std::string_view digits = !value.empty() && value[0] == '-' ? value.substr(1) : value;
+      if (digits.empty() || digits[0] < '0' || digits[0] > '9') {
+        // Reported, not read as 0: "go mate abc" must not turn into a search
+        // without limits. A keyword after it still counts; other text is skipped.
+        OutputUser("Error (invalid value for go %.*s): %s\n", static_cast<int>(w.size()), w.data(),
+                   Printable(std::string(value)).c_str());
+        if (!IsGoKeyword(value)) i++;
+        continue;
+      }
+      *number = Number(value);
+      i++;
       continue;
     }
     if (IsGoKeyword(w)) {
@@ -249,6 +262,23 @@ void OutputLong(const std::string &line) {
 // "go perft N": every legal move with the count of positions below it, then
 // the total, as UCI users know it; no search and no "bestmove". The
 // transposition table is left alone, so the search keeps what it learnt.
+// A line that arrives during "go perft" stops the count, except "isready",
+// which is answered at once as during a search.
+bool PerftStopsAt() {
+  const char *line = InputLook();
+  if (line == nullptr) return false;
+  char copy[16];
+  StrCopy(copy, sizeof copy, line);
+  char *words[3];
+  split_words(copy, words);
+  if (tokeneq(words[0], "isready") && !ProtocolFlag(&Protocol, QUIT)) {
+    cmd_isready();
+    InputWakeup();
+    return false;
+  }
+  return true;
+}
+
 void UciPerft(const uci_t *uci) {
   int depth = uci->perftdepth;
   if (depth > MAX_PERFT_DEPTH) {
@@ -261,9 +291,18 @@ void UciPerft(const uci_t *uci) {
   if (depth > 0) {
     movelist_t movelist;
     uint64_t counts[MAXMOVES];
-    PerftDiv(&board, &movelist, depth, 0, counts);
+    PerftListen(PerftStopsAt);
+    const int counted = PerftDiv(&board, &movelist, depth, 0, counts);
+    const bool stopped = PerftInterrupted();
+    PerftListen(nullptr);
+    if (stopped) {
+      // The line that stopped the count is not executed; "quit" and the end
+      // of input still end the program.
+      Output("Interrupted!\n");
+      if (!ProtocolFlag(&Protocol, QUIT) && input_status.load() == 1) InputWakeup();
+    }
     total = 0;
-    for (int i = 0; i < movelist.gencnt; i++) {
+    for (int i = 0; i < counted; i++) {
       char lan[LAN_SIZE];
       MoveToLAN(&board, movelist.moves[i].move, lan);
       Output("%s: %" PRIu64 "\n", lan, counts[i]);

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <cinttypes>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +36,9 @@ struct pgn_scanner_t {
   bool eof = false;
   LexState state = NORMAL;
   int prev = '\n';  // the last character consumed; a line starts after a line break
+  std::string name;     // the file, for messages
+  uint64_t offset = 0;  // bytes read from the file so far
+  bool refused = false;  // reading stopped at a byte no PGN text holds
 };
 
 namespace {
@@ -46,6 +51,9 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(int c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 int LowerCase(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 bool IsMoveChar(int c) { return IsLetter(c) || IsDigit(c) || (c != 0 && strchr("!#+,=?-", c) != nullptr); }
+// PGN text holds printing characters, blanks, tabs and line breaks (a form feed
+// between games is taken as a blank); any other control byte means binary data.
+bool IsTextByte(unsigned char c) { return c >= 0x20 ? c != 0x7f : IsSpace(c); }
 
 // The character k places ahead of the read position, or -1 past the end of the input.
 int Peek(pgn_scanner_t *s, size_t k) {
@@ -57,7 +65,19 @@ int Peek(pgn_scanner_t *s, size_t k) {
       s->pos = 0;
     }
     unsigned char chunk[4096];
-    const size_t n = fread(chunk, 1, sizeof chunk, s->fp);
+    size_t n = fread(chunk, 1, sizeof chunk, s->fp);
+    for (size_t i = 0; i < n; i++) {
+      if (IsTextByte(chunk[i])) continue;
+      // A binary file (a book, an image) named by mistake: its bytes would
+      // come back as thousands of messages about illegal moves.
+      OutputUser("Error: %s is no PGN file: control byte 0x%02x at byte %" PRIu64 "; reading stopped\n",
+                 Printable(s->name).c_str(), chunk[i], s->offset + i);
+      s->refused = true;
+      s->eof = true;
+      n = i;
+      break;
+    }
+    s->offset += n;
     if (n == 0) {
       s->eof = true;
       return -1;
@@ -162,7 +182,7 @@ bool StoreTag(ReadState &rs, const std::string &value) {
     case BLACK_ELO_TAG: game->black_rating = RatingValue(value); break;
     case FEN_TAG:
       if (value.size() > static_cast<size_t>(PGN_FEN_MAX)) {
-        Output("Error: FEN too long: %s\n", value.c_str());
+        Output("Error: FEN too long: %s\n", Printable(value).c_str());
         return false;
       }
       // A rejected or unplayable FEN is reported there and leaves the start position.
@@ -198,7 +218,7 @@ size_t ResultLength(pgn_scanner_t *s) {
 int ScanMove(ReadState &rs, const std::string &token) {
   game_t *game = rs.game;
   if (token.size() > MOVE_TOKEN_MAX) {
-    Output("Error: move too long: %s\n", token.c_str());
+    Output("Error: move too long: %s\n", Printable(token).c_str());
     return PGN_SCAN_ERROR;
   }
   // Annotation marks ("!", "?", "!?") say nothing about the move itself.
@@ -206,12 +226,12 @@ int ScanMove(ReadState &rs, const std::string &token) {
   while (!text.empty() && (text.back() == '!' || text.back() == '?')) text.pop_back();
   int move = 0;
   if (!MoveFromString(&rs.board, &move, text.c_str())) {
-    Output("Illegal move: %s\n", token.c_str());
+    Output("Illegal move: %s\n", Printable(token).c_str());
     return PGN_SCAN_ERROR;
   }
   // The record is full: the game ends here rather than run past its last entry.
   if (GameLength(game) >= GAME_MAX_PLY) {
-    Output("Error: game longer than %d plies: %s\n", GAME_MAX_PLY, token.c_str());
+    Output("Error: game longer than %d plies: %s\n", GAME_MAX_PLY, Printable(token).c_str());
     return PGN_SCAN_ERROR;
   }
   FlushComment(rs);
@@ -301,7 +321,8 @@ int StepNormal(pgn_scanner_t *s, ReadState &rs) {
     return ScanMove(rs, token);
   }
   Get(s);
-  Output("Illegal character %c in input stream.\n", c);
+  const char text[2] = {static_cast<char>(c), '\0'};
+  Output("Illegal character %s in input stream.\n", Printable(text).c_str());
   return PGN_SCAN_ERROR;
 }
 
@@ -319,7 +340,7 @@ int StepTagName(pgn_scanner_t *s, ReadState &rs) {
     }
     rs.tag = OTHER_TAG;
     if (name.size() > static_cast<size_t>(PGN_TAGNAME_MAX)) {
-      Output("Error, tagname too long: %s", name.c_str());
+      Output("Error, tagname too long: %s", Printable(name).c_str());
       return PGN_SCAN_ERROR;
     }
     rs.tagname = name;
@@ -343,7 +364,7 @@ int StepTagName(pgn_scanner_t *s, ReadState &rs) {
   }
   Get(s);
   const char text[2] = {static_cast<char>(c), '\0'};
-  Output("Bad character as tag name: %s\n", text);
+  Output("Bad character as tag name: %s\n", Printable(text).c_str());
   return PGN_SCAN_ERROR;
 }
 
@@ -361,7 +382,7 @@ int StepTagSeparator(pgn_scanner_t *s) {
   }
   Get(s);
   const char text[2] = {static_cast<char>(c), '\0'};
-  Output("Bad character as tag separator: %s\n", text);
+  Output("Bad character as tag separator: %s\n", Printable(text).c_str());
   return PGN_SCAN_ERROR;
 }
 
@@ -498,10 +519,15 @@ pgn_scanner_t *PGNScannerCreate() { return new pgn_scanner_t; }
 
 void PGNScannerDestroy(pgn_scanner_t *scanner) { delete scanner; }
 
-void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp) {
+void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp, const char *name) {
   scanner->fp = fp;
   scanner->eof = false;
+  scanner->name = name ? name : "";
+  scanner->offset = 0;
+  scanner->refused = false;
 }
+
+bool PGNScannerRefused(const pgn_scanner_t *scanner) { return scanner != nullptr && scanner->refused; }
 
 int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info) {
   ReadState rs;
@@ -510,7 +536,8 @@ int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info) {
   const int result = Scan(scanner, rs);
   FlushComment(rs);
   if (info) {
-    info->cut_off = result == PGN_SCAN_ERROR && rs.cut_off;
+    // Binary data is no game cut short: the game is broken.
+    info->cut_off = result == PGN_SCAN_ERROR && rs.cut_off && !scanner->refused;
     info->tags = rs.seen_tags;
   }
   return result;

@@ -44,8 +44,13 @@ enum {
 // A new scanner in the normal state, reading nothing yet.
 pgn_scanner_t *PGNScannerCreate();
 void PGNScannerDestroy(pgn_scanner_t *scanner);
-// Makes the scanner read from fp (not owned) from its current position.
-void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp);
+// Makes the scanner read from fp (not owned) from its current position; name
+// is the file's name for messages. A control byte that PGN text never holds
+// (a NUL, say) ends the input there, with one message naming the file and
+// the byte's offset.
+void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp, const char *name = nullptr);
+// Whether the reading stopped at such a byte.
+bool PGNScannerRefused(const pgn_scanner_t *scanner);
 
 // Reads one game into game, which the caller has reset with GameNew: checks
 // every move against the position reached so far, keeps the known tags, and

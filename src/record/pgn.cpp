@@ -26,7 +26,7 @@ int PGNIterStart(pgn_iter_t *iter, const char *file) {
     PGNScannerDestroy(scanner);
     return 0;
   }
-  PGNScannerSetInput(scanner, fp);
+  PGNScannerSetInput(scanner, fp, file);
   iter->fp = fp;
   iter->scanner = scanner;
   return 1;
@@ -51,6 +51,8 @@ int PGNIterNext(pgn_iter_t *iter, game_t *game, pgn_game_info_t *info) {
     default: return 1;
   }
 }
+
+bool PGNIterRefused(const pgn_iter_t *iter) { return PGNScannerRefused(iter->scanner); }
 
 void PGNIterClose(pgn_iter_t *iter) {
   if (iter->fp == nullptr) return;

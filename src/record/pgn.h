@@ -36,3 +36,6 @@ struct pgn_game_info_t {
 int PGNIterNext(pgn_iter_t *iter, game_t *game, pgn_game_info_t *info = nullptr);
 // Closes the file, if one is open.
 void PGNIterClose(pgn_iter_t *iter);
+// Whether the file turned out to be no PGN text: the reading stopped at a
+// control byte (reported once, with the byte's offset), so the games are over.
+bool PGNIterRefused(const pgn_iter_t *iter);

@@ -26,7 +26,7 @@ struct protocol_t {
   int SearchDepth;     // fixed depth limit; 0 = none
   float TimeLimit[2];  // remaining clock per colour, seconds
   int NPS;             // node-rate limit; 0 = none
-  int ST;              // fixed seconds per move; 0 = none
+  float ST;            // fixed seconds per move; 0 = none
   int NextPeriod;      // ply at which the current period ends
   int computer;        // colour the engine plays
   char *name;          // opponent's name (owned)

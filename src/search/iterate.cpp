@@ -301,6 +301,7 @@ void SharedDeepen(board_t *board, searchparams_t *searchparams, searchdata_t *se
   const bool finished = SharedIteration(board, searchparams, searchdata, searchstats, movelist, multipv);
   SmpLeaveDepth(shared, depth);
   if (finished) {
+    searchdata->iteration_done = true;
     SmpPublish(shared, depth, searchstats->RootPV, searchstats->RootPVScore, searchdata->seldepth,
                &searchstats->RootPVSeq);
     return;
@@ -312,6 +313,7 @@ void SharedDeepen(board_t *board, searchparams_t *searchparams, searchdata_t *se
   int move, score, seldepth, taken;
   moveseq_t pv;
   if (main_thread && SmpTake(shared, depth, &move, &score, &seldepth, &pv, &taken)) {
+    searchdata->iteration_done = true;
     searchdata->RootDepth = taken;
     searchdata->RootScore = score;
     searchdata->seldepth = seldepth;
@@ -338,6 +340,7 @@ void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchda
     } else {
       searchdata->RootDepth += 1;
       Iteration(board, searchparams, searchdata, searchstats, movelist, multipv);
+      searchdata->iteration_done = true;
     }
 
     bool stop = false;
@@ -564,7 +567,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
     MoveListPickSel(movelist, p);
     if (Skipped(skip, p->move)) continue;
     uint64_t before = OwnNodes(searchstats);
-    if (searchparams->nodes != 0 && before >= searchparams->nodes) {
+    if (searchparams->nodes != 0 && before >= searchparams->nodes && searchdata->iteration_done) {
       Log("Node limit reached.\n");
       SearchAbandon(searchdata);
     }

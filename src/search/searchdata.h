@@ -77,6 +77,10 @@ struct searchdata_t {
   // clock to another), and the nodes left until the next look.
   searchparams_t *clock_params;
   int clock_countdown;
+  // An iteration (depth 1 at least, with its quiescence search) is complete:
+  // until then no limit of time or nodes ends the search, so that the answer
+  // is never a move nobody has looked at.
+  bool iteration_done;
 };
 
 

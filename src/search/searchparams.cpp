@@ -162,6 +162,8 @@ void IterateSetTime(board_t *board, searchparams_t *searchparams, searchdata_t *
 void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
   float elapsed = Elapsed(searchdata);
   searchstats->ElapsedTime = elapsed;
+  // However little time there is, the first iteration is finished.
+  if (!searchdata->iteration_done) return;
   if (elapsed >= searchparams->maxtime) {
     Log("Hard timeout.\n");
     SearchAbandon(searchdata);
@@ -191,7 +193,8 @@ void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats) {
 }
 
 void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
-  if (searchparams->nodes != 0 && searchstats->NodeCnt + searchstats->QuiesCnt >= searchparams->nodes) {
+  if (searchparams->nodes != 0 && searchstats->NodeCnt + searchstats->QuiesCnt >= searchparams->nodes &&
+      searchdata->iteration_done) {
     Log("Node limit reached.\n");
     SearchAbandon(searchdata);
   }

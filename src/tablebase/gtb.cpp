@@ -138,6 +138,14 @@ const char *DamagedTablebase(FILE *f, uint64_t size) {
   return nullptr;
 }
 
+// A directory of the path that the engine will not use is the user's to know
+// of, not only the log's: it says so in the dialect's own form ("info string"
+// under UCI, "tellusererror" for an xboard GUI, a plain line in a console run).
+void TellLeftOut(const char *directory, const char *file, const char *why) {
+  Log("Tablebase directory %s left out: %s %s\n", directory, file, why);
+  OutputUser("Tablebase directory %s left out: %s %s\n", Printable(directory).c_str(), Printable(file).c_str(), why);
+}
+
 // The reader takes any entry with a tablebase's name for a tablebase and
 // falls over when it is empty, a directory, cannot be opened or its block
 // index does not fit it. A directory holding such an entry is not handed to
@@ -154,7 +162,7 @@ bool HasBrokenTablebase(const char *directory) {
     file.assign(directory).append("/").append(entry->d_name);
     const char *why = GTBCheckFile(file.c_str());
     broken = why != nullptr;
-    if (broken) Log("Tablebase directory %s left out: %s %s\n", directory, entry->d_name, why);
+    if (broken) TellLeftOut(directory, entry->d_name, why);
   }
   closedir(dir);
   return broken;
@@ -177,6 +185,7 @@ const char **AddDirectories(const char **list, const char *text) {
     } else if (length > DIRECTORY_MAX) {
       taken++;
       Log("Tablebase directory of %zu characters left out\n", length);
+      OutputUser("Tablebase directory of %zu characters left out: %s\n", length, Printable(std::string(p, length)).c_str());
     } else if (length > 0) {
       taken++;
       memcpy(directory, p, length);

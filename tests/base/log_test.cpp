@@ -84,6 +84,27 @@ TEST_F(LogTest, LongMessagesAreCut) {
   Output("%s", big.c_str());
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.size(), static_cast<size_t>(OUTPUT_MAX));
+  EXPECT_EQ(out.substr(out.size() - 4), "x...");
+  // A cut message keeps its line end, so that the next one starts a line of its own;
+  // the cut never falls inside a UTF-8 character.
+  struct {
+    size_t length;
+    const char *piece;
+  } cases[] = {{4094, "x"}, {4095, "x"}, {4096, "x"}, {65536, "x"}, {5000, "\xc3\xa9"}};
+  for (const auto &c : cases) {
+    std::string text;
+    while (text.size() < c.length) text += c.piece;
+    testing::internal::CaptureStdout();
+    Output("Error (unknown command): %s\n", text.c_str());
+    Output("pong 3\n");
+    const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 2u) << c.length;
+    EXPECT_LE(lines[0].size(), static_cast<size_t>(OUTPUT_MAX - 1)) << c.length;
+    EXPECT_EQ(lines[1], "pong 3") << c.length;
+    const bool cut = c.length + 26 > static_cast<size_t>(OUTPUT_MAX);
+    EXPECT_EQ(lines[0].size() >= 3 && lines[0].substr(lines[0].size() - 3) == "...", cut) << c.length;
+    EXPECT_EQ(Printable(lines[0], OUTPUT_MAX), lines[0]) << "a character cut apart at " << c.length;
+  }
   Log("\n");
   // Finished text handed to the log directly is kept whole.
   LogTagged(&LogDefault, "RAW: ", big.c_str());
@@ -153,6 +174,27 @@ TEST_F(LogTest, DumpChannelHasNoStampsOrTags) {
   LogSetState(&LogDump, 1);
   LogString(&LogDump, "ply %d\n", 3);
   EXPECT_EQ(Read("d.log"), "\nply 3\n");
+}
+
+TEST(PrintableText, ControlBytesAreWrittenOutAndLongTextsCut) {
+  struct {
+    std::string text;
+    size_t limit;
+    std::string shown;
+  } cases[] = {
+      {"e2e4", 200, "e2e4"},
+      {std::string("a\0b", 3), 200, "a"},  // a C string ends at its NUL
+      {"\x01\x1b[2J\x7f\r\n\t", 200, "\\x01\\x1b[2J\\x7f\\x0d\\x0a\\x09"},
+      {"caf\xc3\xa9 \xe2\x82\xac", 200, "caf\xc3\xa9 \xe2\x82\xac"},   // UTF-8 stays as it is
+      {"\xe9t\xc3", 200, "\\xe9t\\xc3"},                                  // Latin-1 or a cut character does not
+      {"\xc2\x85", 200, "\\xc2\\x85"},                                   // nor a C1 control character
+      {"\xed\xa0\x80", 200, "\\xed\\xa0\\x80"},                          // nor a surrogate
+      {std::string(300, 'y'), 200, std::string(200, 'y') + "..."},
+      {std::string(200, 'y'), 200, std::string(200, 'y')},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},               // characters are counted, not bytes
+  };
+  for (const auto &c : cases) EXPECT_EQ(Printable(c.text.c_str(), c.limit), c.shown) << c.text;
+  EXPECT_EQ(Printable(static_cast<const char *>(nullptr)), "");
 }
 
 TEST(OwnedText, SetAppendClearCompare) {

@@ -23,9 +23,15 @@ def run(binary, args, lines, cwd):
 
 
 def perft_lines(binary, cwd):
+    # Any line that arrives during a count stops it: "quit" waits for the result.
     out = []
     for fen, depth in PERFT:
-        _, text = run(binary, ["-x"], ["setboard " + fen, f"perft {depth}", "quit"], cwd)
+        with harness.Engine([binary, "-x"], cwd) as e:
+            e.send("setboard " + fen)
+            e.send(f"perft {depth}")
+            e.wait_for(r"^Perft\(", 300)
+            e.finish(timeout=60, quit="quit")
+            text = e.output()
         out += [l.split(" time=")[0] for l in text.splitlines() if l.startswith("Perft(")]
     return out
 

@@ -137,7 +137,6 @@ def test_endless_inputs(binary, tmp):
     message = "Error: stopped reading /dev/zero after"
     cases = [
         ("epdload", [], ["xboard", "epdload /dev/zero", "ping 1", "quit"]),
-        ("book add", [], ["xboard", "book add /dev/zero zero.bin", "ping 1", "quit"]),
         ("-c", ["-c", "/dev/zero"], ["xboard", "ping 1", "quit"]),
         ("player database", [], ["xboard", "option PlayerLogFile=/dev/zero", "option PlayerLog=1",
                                  "result 1-0", "ping 1", "quit"]),
@@ -168,9 +167,13 @@ def test_endless_inputs(binary, tmp):
     rc, out = run(binary, tmp, ["xboard", "epdload long.epd", "show game", "quit"])
     check("long regular file: read whole", "stopped reading" not in out and "4k3/8/8/8/8/8/8/4K2R" in out,
           out[-300:])
-    # pgnload reads one game: the first byte of /dev/zero ends it, and the engine answers.
-    rc, out = run(binary, tmp, ["xboard", "pgnload /dev/zero", "ping 1", "quit"])
-    check("pgnload on /dev/zero", "pong 1" in out, out[-300:])
+    # The PGN readers stop at the first NUL byte: /dev/zero is no PGN file.
+    for name, command in (("pgnload", "pgnload /dev/zero"), ("book add", "book add /dev/zero zero.bin")):
+        rc, out = run(binary, tmp, ["xboard", command, "ping 1", "quit"])
+        check(f"{name} on /dev/zero: refused",
+              "tellusererror Error: /dev/zero is no PGN file: control byte 0x00 at byte 0; reading stopped" in out,
+              out[-300:])
+        check(f"{name} on /dev/zero: answers", "pong 1" in out and rc == 0, out[-300:])
 
 
 def test_book_convert_target(binary, data, tmp):
@@ -247,12 +250,20 @@ def test_damaged_tablebases(binary, tmp):
         check(f"damaged tablebase ({name}): sound directory used", "Ke2=9973" in out, out[-500:])
         with open(log, errors="replace") as f:
             text = f.read()
-        check(f"damaged tablebase ({name}): log", f"Tablebase directory {bad} left out: krk.gtb.cp4 {why}" in text,
-              "no log line")
+        told = f"Tablebase directory {bad} left out: krk.gtb.cp4 {why}"
+        check(f"damaged tablebase ({name}): log", told in text, "no log line")
+        # The user is told too, in each dialect's own form.
+        check(f"damaged tablebase ({name}): xboard user told", "tellusererror " + told in out, out[-500:])
         rc, out = run(binary, tmp, ["uci", f"setoption name GaviotaTbPath value {bad}", "isready",
                                     "position fen " + KRK, "go depth 6", "isready", "quit"], timeout=120)
         check(f"damaged tablebase ({name}): UCI", rc == 0 and "bestmove " in out and out.count("readyok") == 2,
               f"exit {rc}: {out[-300:]}")
+        check(f"damaged tablebase ({name}): UCI user told", "info string " + told in out, out[-500:])
+        with harness.Engine([binary], tmp, pty=True) as e:
+            e.send(f"egtpath gaviota {bad}")
+            e.finish(timeout=60, quit="quit")
+            lines = e.lines()
+        check(f"damaged tablebase ({name}): console user told", told in lines, "\n".join(lines[-10:]))
 
 
 def test_endless_tablebase_path(binary, tmp):

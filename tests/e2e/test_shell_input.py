@@ -52,6 +52,40 @@ def test_long_lines_arrive_whole(binary):
               f"pieces of lengths {[len(p) for p in lines]}")
 
 
+def control_bytes(out):
+    """The control bytes of raw output other than the line end."""
+    return sorted(set(b for b in out if (b < 0x20 and b != 0x0a) or b == 0x7f))
+
+
+def test_long_lines_keep_the_protocol(binary):
+    """Whatever the length of a line, its reply ends with its line end and the next command
+    is answered on a line of its own."""
+    for n in (4000, 4070, 4094, 4095, 4096, 4097, 8191, 65535, 65536, 65537, 200000):
+        cases = [
+            ("unknown command", b"x" * n, b"Error (unknown command): x"),
+            ("option", b"option " + b"x" * n, b"Error (unknown option): x"),
+            ("ping", b"ping " + b"7" * n, b"pong 7"),
+            ("level", b"level " + b"9" * n, b"Error (incorrect number of parameters):level 9"),
+        ]
+        for name, line, reply in cases:
+            code, out, _ = run(binary, b"xboard\n" + line + b"\nping 3\nquit\n")
+            lines = out.split(b"\n")
+            check(f"{name} of {n}: exit", code == 0, str(code))
+            check(f"{name} of {n}: reply on a line of its own", any(l.startswith(reply) for l in lines),
+                  repr(out[:100]))
+            check(f"{name} of {n}: next reply on a line of its own", b"pong 3" in lines, repr(out[-100:]))
+
+
+def test_no_control_byte_reaches_the_protocol(binary):
+    """An echoed line is made printable: control bytes are written out, never sent raw."""
+    for line in (b"\x01\x02\x1b[2Jhello\x07", b"e4\x00e5", b"ping \x1b]0;title\x07",
+                 b"option \x1b=\x7f", b"\xff\xfe\x80bad"):
+        code, out, _ = run(binary, b"xboard\n" + line + b"\nping 3\nquit\n")
+        check(f"{line!r}: exit", code == 0, str(code))
+        check(f"{line!r}: no raw control byte", not control_bytes(out), repr(out))
+        check(f"{line!r}: answered", b"pong 3" in out.split(b"\n"), repr(out))
+
+
 def test_trailing_blanks_and_line_ends_are_removed(binary):
     code, _, log = run(binary, b"   go   \r\n\t\n   \nquit\n")
     check("exit", code == 0, str(code))

@@ -230,25 +230,36 @@ TEST_F(UciTest, GoPerftCountsEachMoveAndTheTotalWithoutABestMove) {
 TEST_F(UciTest, GoNumbersThatAreMissingOddOrHuge) {
   struct {
     const char *line;
-    int wtime, btime, depth;
+    int wtime, btime, depth, mate, infinite;
+    const char *error;  // what is reported, "" for nothing
   } cases[] = {
-      {"go wtime", 0, 0, 0},                          // a missing number ends the line
-      {"go depth 5 wtime", 0, 0, 5},
-      {"go wtime -100 btime 900", 0, 900, 0},         // a flagged GUI clock counts as none
-      {"go wtime abc depth 4", 0, 0, 4},              // the word after a keyword is its number
-      {"go wtime 12abc", 12, 0, 0},
-      {"go wtime 99999999999999999999", 2147483647, 0, 0},
-      {"go depth infinite", 0, 0, 0},
-      {"go foo 3 depth 2 bar", 0, 0, 2},              // other words are ignored
+      {"go wtime", 0, 0, 0, 0, 0, ""},                       // a missing number ends the line
+      {"go depth 5 wtime", 0, 0, 5, 0, 0, ""},
+      {"go wtime -100 btime 900", 0, 900, 0, 0, 0, ""},      // a flagged GUI clock counts as none
+      {"go wtime 12abc", 12, 0, 0, 0, 0, ""},
+      {"go wtime 99999999999999999999", 2147483647, 0, 0, 0, 0, ""},
+      {"go foo 3 depth 2 bar", 0, 0, 2, 0, 0, ""},           // other words are ignored
+      // A value that is no number is reported, and the rest of the line still applies:
+      // the word is skipped, a keyword in its place is read as one.
+      {"go wtime abc depth 4", 0, 0, 4, 0, 0, "info string Error (invalid value for go wtime): abc\n"},
+      {"go mate abc", 0, 0, 0, 0, 0, "info string Error (invalid value for go mate): abc\n"},
+      {"go mate x depth 3", 0, 0, 3, 0, 0, "info string Error (invalid value for go mate): x\n"},
+      {"go depth infinite", 0, 0, 0, 0, 1, "info string Error (invalid value for go depth): infinite\n"},
+      {"go mate mate 2", 0, 0, 0, 2, 0, "info string Error (invalid value for go mate): mate\n"},
+      {"go depth \x01\x1b[2J", 0, 0, 0, 0, 0, "info string Error (invalid value for go depth): \\x01\\x1b[2J\n"},
   };
+  LogSetUci(1);
   for (const auto &c : cases) {
+    testing::internal::CaptureStdout();
     UciFromString(&uci_, c.line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.error) << c.line;
     EXPECT_EQ(uci_.wtime, c.wtime) << c.line;
     EXPECT_EQ(uci_.btime, c.btime) << c.line;
     EXPECT_EQ(uci_.depth, c.depth) << c.line;
+    EXPECT_EQ(uci_.mate, c.mate) << c.line;
+    EXPECT_EQ(uci_.infinite, c.infinite) << c.line;
   }
-  UciFromString(&uci_, "go depth infinite");
-  EXPECT_EQ(uci_.infinite, 0);  // taken as depth's number, not as a keyword
+  LogSetUci(0);
 }
 
 TEST_F(UciTest, SearchmovesCollectsLegalMovesUntilTheNextKeyword) {

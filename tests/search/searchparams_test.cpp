@@ -212,6 +212,7 @@ TEST_F(SearchParamsTest, ClockChecksHardAndSoftLimits) {
     double elapsed;
     int root_score, root_alpha, root_state;
     bool abandons;
+    bool first_iteration_done = true;
   } cases[] = {
       {"early", 0.2, 10, 0, 0, false},
       {"soft 1 with a move in the window", 1.1, 10, 0, 0, true},
@@ -220,10 +221,14 @@ TEST_F(SearchParamsTest, ClockChecksHardAndSoftLimits) {
       {"soft limits wait for a fail-low re-search", 2.0, 10, 0, 1, false},
       {"soft limits wait for a fail-high re-search", 2.0, 10, 0, 2, false},
       {"hard limit even while re-searching", 4.1, 10, 0, 1, true},
+      // No limit ends the first iteration: the answer is never a move nobody looked at.
+      {"hard limit in the first iteration", 4.1, 10, 0, 0, false, false},
+      {"soft limit in the first iteration", 1.4, -100000, 0, 0, false, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Age(c.elapsed);
+    sd_.iteration_done = c.first_iteration_done;
     sd_.RootScore = c.root_score;
     sd_.RootAlpha = c.root_alpha;
     sd_.RootState = c.root_state;
@@ -236,9 +241,14 @@ TEST_F(SearchParamsTest, NodeLimitCountsBothKindsOfNodeIn64Bits) {
   sp_.nodes = 5000000000ULL;
   ss_.NodeCnt = 3000000000ULL;
   ss_.QuiesCnt = 1999999999ULL;
+  sd_.iteration_done = true;
   EXPECT_FALSE(Abandons([&] { SearchCheckNodes(&sp_, &sd_, &ss_); }));
   ss_.QuiesCnt += 1;
   EXPECT_TRUE(Abandons([&] { SearchCheckNodes(&sp_, &sd_, &ss_); }));
+  // The first iteration is finished whatever it costs.
+  sd_.iteration_done = false;
+  EXPECT_FALSE(Abandons([&] { SearchCheckNodes(&sp_, &sd_, &ss_); }));
+  sd_.iteration_done = true;
   sp_.nodes = 0;
   EXPECT_FALSE(Abandons([&] { SearchCheckNodes(&sp_, &sd_, &ss_); }));
 }
