@@ -24,6 +24,9 @@ constexpr int UCI = OPTION_UCI;
 constexpr int XBOARD = OPTION_XBOARD;
 constexpr int NONE = 0;
 
+// The largest "Hash" in MB: 32-bit builds cannot map much more than 1.5 GB in one piece.
+constexpr const char *HASH_MAX = sizeof(void *) >= 8 ? "32768" : "1536";
+
 // The built-in options in registry order: the order of export, saving and iteration.
 constexpr default_option_t DefaultOptions[] = {
     {"Ponder", "check", "0", "0", "1", UCI},
@@ -34,7 +37,7 @@ constexpr default_option_t DefaultOptions[] = {
     {"GameFile", "file", "0", "0", "qelchess.pgn", BOTH},
     {"PlayerLog", "check", "0", "0", "0", BOTH},
     {"PlayerLogFile", "file", "0", "0", "players.dat", BOTH},
-    {"Hash", "spin", "3", "1536", "48", UCI},
+    {"Hash", "spin", "3", HASH_MAX, "48", UCI},
     {"Threads", "spin", "1", "128", "1", UCI},
     {"OwnBook", "check", "0", "0", "1", BOTH},
     {"BookRandom", "check", "0", "0", "1", BOTH},
@@ -89,6 +92,7 @@ constexpr default_option_t DefaultOptions[] = {
     {"UCI_Elo", "spin", "1000", "2400", "1500", BOTH},
     {"UCI_AnalyseMode", "check", "0", "0", "0", BOTH},
     {"WeightsFile", "file", "0", "0", "", BOTH},
+    {"UCI_ShowWDL", "check", "0", "0", "0", UCI},
 };
 
 int IsTrue(const char *value) {

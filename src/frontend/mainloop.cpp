@@ -130,8 +130,9 @@ void DoComputerMove(uci_t *uci) {
   // that analyses under a limit wants the search's lines too, not a book,
   // tablebase or lone legal move played at once. A GUI that names the root
   // moves to consider wants one of them: the book and the tablebases know
-  // nothing of that restriction, so only a search answers it.
-  const bool analysing = OptionGetBool(&Option, "UCI_AnalyseMode");
+  // nothing of that restriction, so only a search answers it. A GUI that asks
+  // for several lines analyses as well.
+  const bool analysing = OptionGetBool(&Option, "UCI_AnalyseMode") || OptionGetInt(&Option, "MultiPV") > 1;
   const bool restricted = searchparams.movelist.gencnt > 0;
   if (!searchparams.infinite) {
     if (movelist.gencnt == 1 && !analysing) {

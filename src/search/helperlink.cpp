@@ -3,11 +3,9 @@
 helperlink_t HelperLinks[MAX_SEARCH_THREADS - 1];
 smpshared_t SmpShared;
 
-uint64_t SmpHelperNodes() {
-  uint64_t sum = 0;
-  for (const helperlink_t &link : HelperLinks) sum += link.nodes.load(std::memory_order_relaxed);
-  return sum;
-}
+smpnodes_t SmpNodes;
+
+uint64_t SmpHelperNodes() { return SmpNodes.helpers.load(std::memory_order_relaxed); }
 
 namespace {
 

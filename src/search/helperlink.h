@@ -26,8 +26,26 @@ inline constexpr int MAX_SEARCH_THREADS = 128;
 // index (helper 1 has the first).
 extern helperlink_t HelperLinks[MAX_SEARCH_THREADS - 1];
 
+// The node count of a search on several threads, for its node limit, which
+// counts the nodes of every thread: each helper adds what it has searched at
+// every look at its stop flag, and the main thread publishes its own count at
+// its looks at the clock. A helper that sees the limit reached stops; the
+// main thread stops once its own count and the helpers' reach it.
+struct alignas(CACHE_LINE) smpnodes_t {
+  std::atomic<uint64_t> helpers;  // nodes the helpers have published
+  std::atomic<uint64_t> main;     // the main thread's count at its last look
+  std::atomic<uint64_t> limit;    // the search's node limit; 0 for none (and with one thread)
+};
+
+extern smpnodes_t SmpNodes;
+
+// Nodes between two looks of a thread while a node limit holds on several
+// threads: each thread then goes at most this far past the limit before it
+// stops (the helpers twice as far, since the others' counts reach them late).
+inline constexpr int SMP_NODE_LIMIT_CHECK = 128;
+
 // The nodes the helpers have published so far (0 between searches: the pool
-// clears a count once it has added it to the main thread's statistics).
+// clears the count once it has added it to the main thread's statistics).
 uint64_t SmpHelperNodes();
 
 // Iteration depths the shared record keeps count of.

@@ -15,6 +15,7 @@
 #include "eval/evaldata.h"
 #include "eval/ptable.h"
 #include "eval/score.h"
+#include "eval/wdl.h"
 #include "search/history.h"
 #include "search/search.h"
 #include "search/searchdata.h"
@@ -39,10 +40,11 @@ constexpr int NODE_PV = 0;
 // Ordering keys stay well inside int so that "largest + 1" cannot overflow.
 constexpr uint64_t KEY_MAX = INT_MAX / 2;
 
-// Nodes of this thread: for the node limit and the root move order.
+// Nodes of this thread: for the root move order.
 uint64_t OwnNodes(const searchstats_t *searchstats) { return searchstats->NodeCnt + searchstats->QuiesCnt; }
 
-// Nodes of the whole search, as reported: this thread's and what the helpers have published.
+// Nodes of the whole search, as reported and as the node limit counts them:
+// this thread's and what the helpers have published.
 uint64_t Nodes(const searchstats_t *searchstats) { return OwnNodes(searchstats) + SmpHelperNodes(); }
 
 // One line of a search for several lines: its first move, exact score, the
@@ -567,7 +569,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
     MoveListPickSel(movelist, p);
     if (Skipped(skip, p->move)) continue;
     uint64_t before = OwnNodes(searchstats);
-    if (searchparams->nodes != 0 && before >= searchparams->nodes && searchdata->iteration_done) {
+    if (searchparams->nodes != 0 && Nodes(searchstats) >= searchparams->nodes && searchdata->iteration_done) {
       Log("Node limit reached.\n");
       SearchAbandon(searchdata);
     }
@@ -687,23 +689,29 @@ void PrintUciLine(board_t *board, searchdata_t *searchdata, searchstats_t *searc
   uint64_t nps = elapsed > 0 ? static_cast<uint64_t>(static_cast<double>(nodes) / elapsed) : 0;
   char text[20];
   ScoreToUci(line->score, text);
+  char wdl[40] = "";
+  if (search.ShowWDL) {
+    const wdl_t chances = WdlFromScore(&WdlModel, WdlBucket(WdlMaterial(board)), line->score);
+    snprintf(wdl, sizeof wdl, " wdl %d %d %d", chances.win, chances.draw, chances.loss);
+  }
   int time = static_cast<int>(1000.0f * elapsed);
   char number[24] = "";
   if (index > 0) snprintf(number, sizeof number, " multipv %d", index);
+  const int hashfull = TTableHashfull(&TTable);
   if (c == SHOW_FAIL_LOW || c == SHOW_FAIL_HIGH) {
     char lan[LAN_SIZE];
     MoveToLAN(board, line->pv->gencnt > 0 ? line->pv->moves[0] : line->move, lan);
-    Output("info depth %d seldepth %d%s time %d nodes %" PRIu64 " nps %" PRIu64 " tbhits %" PRIu64
-           " score %s %s pv %s\n",
-           line->depth, line->seldepth, number, time, nodes, nps, TbHits(), text,
-           c == SHOW_FAIL_LOW ? "upperbound" : "lowerbound", lan);
+    Output("info depth %d seldepth %d%s time %d nodes %" PRIu64 " nps %" PRIu64 " hashfull %d tbhits %" PRIu64
+           " score %s %s%s pv %s\n",
+           line->depth, line->seldepth, number, time, nodes, nps, hashfull, TbHits(), text,
+           c == SHOW_FAIL_LOW ? "upperbound" : "lowerbound", wdl, lan);
     return;
   }
   char pv[MOVESEQ_TEXT_SIZE];
   MoveSeqToLAN(board, line->pv, pv, sizeof pv);
-  Output("info depth %d seldepth %d%s time %d nodes %" PRIu64 " nps %" PRIu64 " tbhits %" PRIu64
-         " score %s pv %s\n",
-         line->depth, line->seldepth, number, time, nodes, nps, TbHits(), text, pv);
+  Output("info depth %d seldepth %d%s time %d nodes %" PRIu64 " nps %" PRIu64 " hashfull %d tbhits %" PRIu64
+         " score %s%s pv %s\n",
+         line->depth, line->seldepth, number, time, nodes, nps, hashfull, TbHits(), text, wdl, pv);
 }
 
 void PrintLine(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,

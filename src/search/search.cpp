@@ -136,6 +136,7 @@ void SearchInit(option_list_t *options) {
   s.MoveOverhead = OptionGetInt(options, "Move Overhead");
   s.LimitStrength = OptionGetBool(options, "UCI_LimitStrength");
   s.Elo = OptionGetInt(options, "UCI_Elo");
+  s.ShowWDL = OptionGetBool(options, "UCI_ShowWDL");
 
   for (int kind = 0; kind < 2; kind++)
     for (int d = 0; d < 64; d++)

@@ -30,8 +30,15 @@ bool ReSearching(const searchdata_t *searchdata) { return searchdata->RootState 
 // it publishes its node count and abandons its search once told to stop.
 void HelperPoll(searchdata_t *searchdata, searchstats_t *searchstats) {
   helperlink_t *link = searchdata->helper;
-  link->nodes.store(searchstats->NodeCnt + searchstats->QuiesCnt, std::memory_order_relaxed);
+  const uint64_t own = searchstats->NodeCnt + searchstats->QuiesCnt;
+  const uint64_t fresh = own - link->nodes.load(std::memory_order_relaxed);
+  link->nodes.store(own, std::memory_order_relaxed);
+  const uint64_t helpers = SmpNodes.helpers.fetch_add(fresh, std::memory_order_relaxed) + fresh;
   if (link->stop.load(std::memory_order_relaxed)) SearchAbandon(searchdata);
+  // The search's node limit is reached: the main thread stops the search at
+  // its next node, and this thread adds nothing meanwhile.
+  const uint64_t limit = SmpNodes.limit.load(std::memory_order_relaxed);
+  if (limit != 0 && helpers + SmpNodes.main.load(std::memory_order_relaxed) >= limit) SearchAbandon(searchdata);
 }
 
 }  // namespace
@@ -181,7 +188,14 @@ void SearchCheckTime(searchparams_t *searchparams, searchdata_t *searchdata, sea
 }
 
 void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats) {
-  searchdata->clock_countdown = CLOCK_CHECK_NODES;
+  // A node limit over several threads is watched more closely than the clock.
+  if (SmpNodes.limit.load(std::memory_order_relaxed) != 0) {
+    searchdata->clock_countdown = SMP_NODE_LIMIT_CHECK;
+    if (searchdata->helper == nullptr)
+      SmpNodes.main.store(searchstats->NodeCnt + searchstats->QuiesCnt, std::memory_order_relaxed);
+  } else {
+    searchdata->clock_countdown = CLOCK_CHECK_NODES;
+  }
   searchparams_t *searchparams = searchdata->clock_params;
   if (searchparams != nullptr && !searchparams->infinite) SearchCheckTime(searchparams, searchdata, searchstats);
   // A helper thread has no clock: it looks whether the main thread has stopped.
@@ -193,7 +207,8 @@ void SearchClockLook(searchdata_t *searchdata, searchstats_t *searchstats) {
 }
 
 void SearchCheckNodes(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
-  if (searchparams->nodes != 0 && searchstats->NodeCnt + searchstats->QuiesCnt >= searchparams->nodes &&
+  // The helpers' nodes count too (none with one thread).
+  if (searchparams->nodes != 0 && searchstats->NodeCnt + searchstats->QuiesCnt + SmpHelperNodes() >= searchparams->nodes &&
       searchdata->iteration_done) {
     Log("Node limit reached.\n");
     SearchAbandon(searchdata);

@@ -227,6 +227,9 @@ void SmpStart(const board_t *root, const searchparams_t *searchparams, const mov
       h->link->nodes.store(0, std::memory_order_relaxed);
       h->running = true;
     }
+    SmpNodes.helpers.store(0, std::memory_order_relaxed);
+    SmpNodes.main.store(0, std::memory_order_relaxed);
+    SmpNodes.limit.store(searchparams->nodes, std::memory_order_relaxed);
     Pool.generation++;
   }
   Pool.running = true;
@@ -252,6 +255,9 @@ void SmpStop(searchstats_t *searchstats) {
     // Counted into searchstats now.
     h->link->nodes.store(0, std::memory_order_relaxed);
   }
+  SmpNodes.helpers.store(0, std::memory_order_relaxed);
+  SmpNodes.main.store(0, std::memory_order_relaxed);
+  SmpNodes.limit.store(0, std::memory_order_relaxed);
   Pool.running = false;
 }
 

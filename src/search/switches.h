@@ -48,6 +48,7 @@ struct search_t {
   int MoveOverhead;     // milliseconds kept back on every move for lag
   int LimitStrength;    // play below full strength, at about Elo
   int Elo;
+  int ShowWDL;          // UCI lines carry win/draw/loss chances beside the score
 };
 
 extern search_t search;

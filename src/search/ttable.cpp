@@ -64,6 +64,21 @@ inline void MarkWritten(ttable_t *ttable) {
   if (!written.load(std::memory_order_relaxed)) written.store(1, std::memory_order_relaxed);
 }
 
+constexpr uint64_t MIB = 1048576u;
+
+// After a size that cannot be had: the old table stays (and says so); without
+// one the search has nothing to work with.
+int KeepOldTable(const ttable_t *ttable) {
+  if (ttable->Slot == nullptr) std::exit(1);
+  OutputUser("Keeping the transposition table of %u MB\n", TTableGetSizeMb(ttable));
+  return 0;
+}
+
+// Slots the table fill is read from, and how recent a slot's search must be
+// to count: the current one or one of the three before it.
+constexpr uint32_t HASHFULL_SLOTS = 1000;
+constexpr uint16_t HASHFULL_AGES = 4;
+
 }  // namespace
 
 ttable_entry_t TTableSlotRead(const ttable_slot_t *slot) {
@@ -88,14 +103,20 @@ int TTableSetSize(ttable_t *ttable, unsigned int size) {
   // Counted in 64 bits: a 32-bit size_t cannot hold every table a 32-bit
   // slot count allows, and the request must fail rather than wrap small.
   uint64_t bytes = static_cast<uint64_t>(slots) * sizeof(ttable_slot_t);
+  // Refused before anything is mapped: the pages of a table larger than the
+  // machine would run out in the middle of a search.
+  const uint64_t memory = BigTableMemoryLimit();
+  if (memory != 0 && bytes > memory) {
+    OutputUser("Transposition table of %" PRIu64 " MB refused: more than the machine's memory (%" PRIu64 " MB)\n",
+               bytes / MIB, memory / MIB);
+    return KeepOldTable(ttable);
+  }
   ttable_slot_t *fresh = nullptr;
   if (bytes <= SIZE_MAX && bytes <= static_cast<uint64_t>(PTRDIFF_MAX))
     fresh = static_cast<ttable_slot_t *>(BigTableAlloc(static_cast<size_t>(bytes)));
   if (fresh == nullptr) {
     OutputConsole("Not enough memory for transposition table,\n");
-    // Without an old table the search has nothing to work with.
-    if (ttable->Slot == nullptr) std::exit(1);
-    return 0;
+    return KeepOldTable(ttable);
   }
   TTableClear(ttable);
   ttable->Slot = fresh;
@@ -133,6 +154,18 @@ void TTableResetStats(ttable_t *ttable) {
   ttable->GoodGetHashCnt = 0;
   ttable->TotalPutHashCnt = 0;
   ttable->CollHashCnt = 0;
+}
+
+int TTableHashfull(const ttable_t *ttable) {
+  if (ttable->Slot == nullptr) return 0;
+  const uint32_t n = ttable->Size < HASHFULL_SLOTS ? ttable->Size : HASHFULL_SLOTS;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < n; i++) {
+    const ttable_entry_t e = TTableSlotRead(ttable->Slot + i);
+    // Perft counts leave flag 0: they are no search results.
+    if (e.flag != 0 && static_cast<uint16_t>(ttable->Age - e.age) < HASHFULL_AGES) used++;
+  }
+  return static_cast<int>(used * 1000u / n);
 }
 
 void TTableIncAge(ttable_t *ttable) { ttable->Age = static_cast<uint16_t>(ttable->Age + 1); }

@@ -74,9 +74,10 @@ void TTableInit(ttable_t *ttable);
 // Resizes to the largest power of two not above max(size, 2048) plus
 // ClusterSize slots; all entries are lost. The slots come zeroed from the
 // operating system, which maps their pages only when they are first touched. The new slots are allocated before
-// the old ones are freed: when that fails, a table that already had slots
-// keeps them (message, return 0), while a table without slots (start-up)
-// ends the program with exit code 1. Returns 1 on success.
+// the old ones are freed: when that fails, or the size is more than the
+// machine's memory (refused before anything is allocated), a table that
+// already had slots keeps them (messages, return 0), while a table without
+// slots (start-up) ends the program with exit code 1. Returns 1 on success.
 int TTableSetSize(ttable_t *ttable, unsigned int size);
 // TTableSetSize with as many slots as fit into size MiB.
 int TTableSetSizeMb(ttable_t *ttable, unsigned int size);
@@ -89,6 +90,9 @@ void TTableZero(ttable_t *ttable);
 void TTableClear(ttable_t *ttable);
 void TTableResetStats(ttable_t *ttable);
 void TTableIncAge(ttable_t *ttable);
+// How full the table is, in per mille, as GUIs show it: the share of its first
+// 1000 slots that hold a result of this search or one of the last few.
+int TTableHashfull(const ttable_t *ttable);
 
 // Asks the processor to fetch the cluster of a position with this key ahead of its probe.
 // A cluster (96 bytes, starting at any slot) always spans two cache lines and

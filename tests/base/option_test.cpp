@@ -13,17 +13,19 @@
 using OptionTest = ShellTest;
 
 TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
-  ASSERT_EQ(Option.option_nb, 63);
+  ASSERT_EQ(Option.option_nb, 64);
   EXPECT_STREQ(Option.options[0].name, "Ponder");
   EXPECT_STREQ(Option.options[56].name, "T5");
   // The options GUIs expect beyond those come last, offered to both dialects.
   EXPECT_STREQ(Option.options[57].name, "MultiPV");
   EXPECT_STREQ(Option.options[61].name, "UCI_AnalyseMode");
+  EXPECT_STREQ(Option.options[63].name, "UCI_ShowWDL");
   struct {
     const char *name, *type, *min, *max, *def;
     int mode;
   } rows[] = {
-      {"Hash", "spin", "3", "1536", "48", OPTION_UCI},
+      // 32-bit builds cannot map a larger table.
+      {"Hash", "spin", "3", sizeof(void *) >= 8 ? "32768" : "1536", "48", OPTION_UCI},
       {"Threads", "spin", "1", "128", "1", OPTION_UCI},
       {"LogFile", "file", "0", "0", "qelchess.log", OPTION_XBOARD | OPTION_UCI},
       {"SaveSettingsFile", "file", "0", "0", "qelchess.ini", OPTION_XBOARD},
@@ -39,6 +41,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
       {"UCI_Elo", "spin", "1000", "2400", "1500", OPTION_XBOARD | OPTION_UCI},
       {"UCI_AnalyseMode", "check", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
       {"WeightsFile", "file", "0", "0", "", OPTION_XBOARD | OPTION_UCI},
+      {"UCI_ShowWDL", "check", "0", "0", "0", OPTION_UCI},
   };
   for (const auto &r : rows) {
     option_t *o = OptionFind(&Option, r.name);
@@ -54,7 +57,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
   OptionStartIter(&Option);
   int n = 0;
   while (option_t *o = OptionNext(&Option)) EXPECT_EQ(o, &Option.options[n++]);
-  EXPECT_EQ(n, 63);
+  EXPECT_EQ(n, 64);
   EXPECT_EQ(OptionNext(&Option), nullptr);
 }
 
@@ -124,7 +127,7 @@ TEST_F(OptionTest, RegistryOverflowEndsTheProgram) {
   o.default_ = const_cast<char *>("64");
   o.mode = OPTION_XBOARD;
   OptionInsert(&Option, &o);
-  EXPECT_EQ(Option.option_nb, 63);
+  EXPECT_EQ(Option.option_nb, 64);
   EXPECT_STREQ(OptionGetDefault(&Option, "Hash"), "64");
   EXPECT_STREQ(OptionGet(&Option, "Hash"), "48");
 }

@@ -51,7 +51,7 @@ def check(name, cond, detail=""):
         raise AssertionError(f"{name}: {detail}")
 
 
-UCI_LINE = re.compile(r"^info depth (\d+) seldepth \d+ multipv (\d+) time \d+ nodes \d+ nps \d+ "
+UCI_LINE = re.compile(r"^info depth (\d+) seldepth \d+ multipv (\d+) time \d+ nodes \d+ nps \d+ hashfull \d+ "
                       r"tbhits \d+ score (cp|mate) (-?\d+) pv (\S+)")
 
 

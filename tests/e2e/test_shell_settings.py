@@ -63,8 +63,8 @@ def main():
         if code != 0:
             errors.append(f"second run exit code {code}: {out[-300:]!r}")
         one, two = entries(os.path.join(tmp, "first.ini")), entries(os.path.join(tmp, "second.ini"))
-        if len(one) != 61:
-            errors.append(f"{len(one)} entries saved, expected every stored option (61)")
+        if len(one) != 62:
+            errors.append(f"{len(one)} entries saved, expected every stored option (62)")
         for k in ("ClearHash", "Save"):
             if k in one:
                 errors.append(f"button {k} was saved")

@@ -20,7 +20,8 @@ A transcript is a small text file, one directive per line:
     ! TEXT                 no output line contains TEXT
     @check-file NAME REGEX after the run, a line of file NAME matches REGEX
 
-$BITS in an expectation stands for the binary's word size (32 or 64, read from its ELF header).
+$BITS in an expectation stands for the binary's word size (32 or 64, read from its ELF header),
+$HASHMAX for the largest "Hash" in MB of that word size (32768 or 1536).
 
 Every run happens in a fresh temporary directory. Expectations are checked in order
 against the whole output once the program has ended; @wait only steers the timing.
@@ -122,6 +123,7 @@ def elf_bits(binary):
 def check(t, out, code, tmp):
     errors = []
     bits = elf_bits(t.binary)
+    hash_max = "32768" if bits == "64" else "1536"
     lines = out.split("\n")
     if lines and lines[-1] == "":
         lines.pop()
@@ -129,7 +131,7 @@ def check(t, out, code, tmp):
         errors.append(f"exit code {code}, expected {t.exit}")
     pos = 0
     for kind, rest in t.checks:
-        rest = rest.replace("$BITS", bits)
+        rest = rest.replace("$BITS", bits).replace("$HASHMAX", hash_max)
         if kind == "!":
             hit = next((l for l in lines if rest in l), None)
             if hit is not None:

@@ -76,7 +76,7 @@ TEST_F(CmdTest, OptionLinesForEveryType) {
       {&slider, "feature option=\"Aggression -Slider 7 0 10\""},
       {&check, "feature option=\"Ponder -check 1\""},
       {&reset, "feature option=\"Defaults -Reset\""},
-      {OptionFind(&Option, "Hash"), "feature option=\"Hash -spin 48 3 1536\""},
+      {OptionFind(&Option, "Hash"), "feature option=\"Hash -spin 48 3 32768\""},
       {OptionFind(&Option, "LogFile"), "feature option=\"LogFile -file qelchess.log\""},
   };
   char *line = nullptr;

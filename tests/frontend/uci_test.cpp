@@ -439,7 +439,7 @@ TEST_F(UciTest, OptionListHasTheUciOptionsInRegistryOrder) {
   ASSERT_EQ(lines.size(), expected.size() + 3);
   for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(lines[i + 2], expected[i]);
   for (const char *want : {"option name Ponder type check default true",
-                           "option name Hash type spin default 48 min 3 max 1536",
+                           "option name Hash type spin default 48 min 3 max 32768",
                            "option name GaviotaTbPath type string default gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4",
                            "option name UCI_Chess960 type check default false", "option name ClearHash type button"})
     EXPECT_NE(out.find(std::string(want) + "\n"), std::string::npos) << want;

@@ -132,7 +132,7 @@ TEST_F(IterateTest, UciLinesCarryMateDistanceAndNoNan) {
   EXPECT_NE(out.find("score mate 1 pv a1a8"), std::string::npos) << out;
   EXPECT_EQ(out.find("nan"), std::string::npos) << out;
   EXPECT_TRUE(testing::internal::RE::PartialMatch(
-      out, "info depth 1 seldepth [0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ tbhits [0-9]+ score "))
+      out, "info depth 1 seldepth [0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ tbhits [0-9]+ score "))
       << out;
 }
 

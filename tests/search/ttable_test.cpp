@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "base/bigtable.h"
 #include "record/protocol.h"
 
 namespace {
@@ -564,3 +565,67 @@ TEST_F(TTableTest, TornSlotMatchesNeitherPosition) {
 }
 
 }  // namespace
+
+// The fill GUIs show: results of this search and the last few among the first
+// 1000 slots, in per mille; older results, slots further on and perft counts
+// do not count.
+TEST_F(TTableTest, HashfullCountsRecentResultsInTheFirstThousandSlots) {
+  EXPECT_EQ(TTableHashfull(&tt_), 0);
+  tt_.Age = 10;
+  // 100 results, one per cluster, in slots 0 ... 396: 100 per mille.
+  for (uint32_t i = 0; i < 100; i++) Store(Pos(4 * i, 1), 3, EXACTSCORE);
+  EXPECT_EQ(TTableHashfull(&tt_), 100);
+  // Past the first 1000 slots: no change.
+  for (uint32_t i = 0; i < 50; i++) Store(Pos(1200 + 4 * i, 1), 3, EXACTSCORE);
+  EXPECT_EQ(TTableHashfull(&tt_), 100);
+  // Perft counts are no search results.
+  for (uint32_t i = 0; i < 20; i++) {
+    board_t p = Pos(2 + 4 * i, 1);
+    TTablePerftPut(&tt_, &p, 2, 12345);
+  }
+  EXPECT_EQ(TTableHashfull(&tt_), 100);
+  // Three searches later they are still recent; one more and they are old.
+  tt_.Age = 13;
+  for (uint32_t i = 0; i < 25; i++) Store(Pos(1 + 4 * i, 2), 3, LOWERBOUND);
+  EXPECT_EQ(TTableHashfull(&tt_), 125);
+  tt_.Age = 14;
+  EXPECT_EQ(TTableHashfull(&tt_), 25);
+  // The age wraps: generation 65535 is one search before 0.
+  tt_.Age = 65535;
+  Store(Pos(3, 3), 1, EXACTSCORE);
+  tt_.Age = 0;
+  EXPECT_EQ(TTableHashfull(&tt_), 1);
+  TTableZero(&tt_);
+  EXPECT_EQ(TTableHashfull(&tt_), 0);
+}
+
+// A size above the machine's memory is refused before anything is mapped;
+// the old table stays, and the user is told both.
+TEST(TTableSizing, SizeAboveTheMachinesMemoryIsRefusedAndTheOldTableKept) {
+  ttable_t tt;
+  TTableInit(&tt);
+  ASSERT_EQ(TTableSetSizeMb(&tt, 3), 1);
+  board_t a = Pos(9, 1);
+  TTablePut(&tt, &a, 4, 0, -10, 10, 0, 7, 0x42);
+  ttable_slot_t *old = tt.Slot;
+  BigTableSetMemoryLimit(uint64_t{64} << 20);
+  ::testing::internal::CaptureStdout();
+  // 128 MB give a table of 2^22 slots of 24 bytes, 96 MB.
+  const int refused = TTableSetSizeMb(&tt, 128);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const bool kept = tt.Slot == old;
+  // Within the limit a table is made as usual.
+  const int made = TTableSetSizeMb(&tt, 6);
+  BigTableSetMemoryLimit(0);
+  EXPECT_EQ(refused, 0);
+  EXPECT_TRUE(kept);
+  EXPECT_NE(out.find("Transposition table of 96 MB refused: more than the machine's memory (64 MB)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Keeping the transposition table of 3 MB\n"), std::string::npos) << out;
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(TTableGetSizeMb(&tt), 6u);
+  // Back on the machine's own figure, which is more than the limit above.
+  EXPECT_GT(BigTableMemoryLimit(), uint64_t{64} << 20);
+  TTableClear(&tt);
+}
