@@ -30,7 +30,10 @@ int kept_count = 0;
 const search_input_row_t *Table(int protocol) { return tables[protocol == 0 ? 0 : 1]; }
 
 InputAction ActionOf(const search_input_row_t *row, const searchparams_t *searchparams) {
-  return searchparams->infinite ? row->endless : row->own;
+  if (searchparams->infinite) return row->endless;
+  // No move of a suite follows: what waits for the move would wait for the whole suite.
+  if (searchparams->suite && row->own == InputAction::Keep) return InputAction::End;
+  return row->own;
 }
 
 }  // namespace
@@ -74,6 +77,14 @@ InputOutcome SearchInputTake(search_input_t *in) {
     default:
       return InputOutcome::GoOn;
   }
+}
+
+bool SearchInputAnswerBetween(search_input_t *in) {
+  const search_input_row_t *row = SearchInputRow(in->searchparams->protocol, in->line);
+  if (row->own != InputAction::Keep || row->answer == nullptr) return false;
+  row->answer(in);
+  InputWakeup();
+  return true;
 }
 
 bool SearchInputKeep(const char *line) {

@@ -63,7 +63,15 @@ bool SearchInputCancelsMove(int protocol, const char *line);
 enum class InputOutcome : uint8_t { GoOn, CheckClock, End };
 // Deals with the line waiting in the mailbox (in->line, split into token) as
 // the table of the search's dialect says, releasing it unless it ends the search.
+// A test-suite search (searchparams->suite) plays no move for a line to wait
+// for: a line the table keeps until the move is out ends it instead, and the
+// suite answers the line before it goes on (SearchInputAnswerBetween).
 InputOutcome SearchInputTake(search_input_t *in);
+// Between two searches of a test suite: answers the waiting line (in->line,
+// split into token) and releases it when its row keeps it during the
+// engine's own search and has an answer ("ping"); false, and the line left
+// where it is, otherwise.
+bool SearchInputAnswerBetween(search_input_t *in);
 
 // Looks at the input mailbox once, as the table says: answers a line, keeps
 // it, or abandons the search for a line that must end it (left in the mailbox).

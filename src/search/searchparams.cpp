@@ -70,6 +70,7 @@ void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol) {
   MoveListInit(&searchparams->movelist);
   searchparams->listen = 1;
   searchparams->mate = 0;
+  searchparams->suite = 0;
 }
 
 void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, const ucigo_t *go,
@@ -97,6 +98,7 @@ void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, co
     MoveListInit(&searchparams->movelist);
   searchparams->listen = 1;
   searchparams->mate = go->mate > 0 ? go->mate : 0;
+  searchparams->suite = 0;
 }
 
 float ClockPlanned(float t) {

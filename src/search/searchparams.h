@@ -34,6 +34,7 @@ struct searchparams_t {
   movelist_t movelist;  // root moves to restrict the search to (empty: all)
   int listen;           // poll the input during the search
   int mate;             // stop at a mate in at most this many moves (0 for none)
+  int suite;            // a test-suite search: no move follows it (see searchinput.h)
 };
 
 // Milliseconds kept back on every move for the process and the GUI (the

@@ -9,6 +9,7 @@
 #include "eval/etable.h"
 #include "eval/ptable.h"
 #include "search/iterate.h"
+#include "search/searchinput.h"
 #include "search/searchstats.h"
 #include "search/ttable.h"
 #include "base/input.h"
@@ -31,8 +32,19 @@ int64_t StsPoints(const movelist_t *scored, int move, int64_t *max) {
   return points;
 }
 
-// A line other than the one that started the run ends it between records.
-bool SuiteInterrupted() { return ProtocolFlag(&Protocol, QUIT) || InputLook() != nullptr; }
+// A line other than the one that started the run ends it between records,
+// unless it is one the run answers and goes on ("ping": a GUI asking whether
+// the engine is alive).
+bool SuiteInterrupted(searchparams_t *searchparams, searchstats_t *searchstats) {
+  for (;;) {
+    if (ProtocolFlag(&Protocol, QUIT)) return true;
+    char *line = InputLook();
+    if (line == nullptr) return false;
+    split_input(line);
+    search_input_t in{searchparams, nullptr, searchstats, line, true};
+    if (!SearchInputAnswerBetween(&in)) return true;
+  }
+}
 
 void RunSuite(const char *file, searchparams_t *searchparams, bool sts, solveresult_t *result) {
   solveresult_t totals{};
@@ -52,10 +64,11 @@ void RunSuite(const char *file, searchparams_t *searchparams, bool sts, solveres
     return;
   }
   if (searchparams->ST == 0) searchparams->ST = SOLVE_DEFAULT_ST;
+  searchparams->suite = 1;
 
   epd_t epd;
   searchstats_t searchstats;
-  while (!SuiteInterrupted() && EPDIterNext(&it, &epd)) {
+  while (!SuiteInterrupted(searchparams, &searchstats) && EPDIterNext(&it, &epd)) {
     TTableZero(&TTable);
     PTableZero(&PTable);
     ETableZero(&ETable);
