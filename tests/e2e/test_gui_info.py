@@ -116,7 +116,7 @@ def test_wdl_only_when_asked_for(binary):
             seen.append((int(m.group(6)), w, lo))
     # Black to move, a rook down: mostly a loss; White to move in the middlegame: balanced.
     assert any(s < -300 and lo > 500 for s, w, lo in seen), seen
-    assert any(abs(s) < 60 and w < 400 and lo < 400 for s, w, lo in seen), seen
+    assert any(abs(s) < 60 and w < 500 and lo < 500 for s, w, lo in seen), seen
     for (s1, w1, _), (s2, w2, _) in zip(sorted(seen), sorted(seen)[1:]):
         assert s1 == s2 or w1 <= w2 + 1, (s1, w1, s2, w2)
 

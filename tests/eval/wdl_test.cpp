@@ -60,7 +60,7 @@ TEST(Wdl, EachMaterialBucketUsesItsOwnParameters) {
 
 // The built-in model is sound: every score's chances add up to 1000, the
 // win chance never falls as the score rises, a score and its negation swap
-// win and loss, and a level score is more often a draw than anything else.
+// win and loss, and with less material a level score is more often drawn.
 TEST(Wdl, BuiltInModelIsMonotoneSymmetricAndSumsTo1000) {
   const wdl_model_t *m = WdlDefaultModel();
   ASSERT_TRUE(WdlModelValid(m));
@@ -75,9 +75,9 @@ TEST(Wdl, BuiltInModelIsMonotoneSymmetricAndSumsTo1000) {
       const wdl_t mirror = WdlFromScore(m, b, -s);
       ASSERT_EQ(w.win, mirror.loss) << b << " " << s;
     }
-    const wdl_t level = WdlFromScore(m, b, 0);
-    EXPECT_GT(level.draw, level.win) << b;
   }
+  for (int b = 1; b < WDL_BUCKETS; b++)
+    EXPECT_GE(WdlFromScore(m, b - 1, 0).draw, WdlFromScore(m, b, 0).draw) << b;
   wdl_model_t bad = *m;
   bad.bucket[3].scale = 0;
   EXPECT_FALSE(WdlModelValid(&bad));
