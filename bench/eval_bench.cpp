@@ -12,6 +12,7 @@
 #include "../tests/support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "eval/etable.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
@@ -52,6 +53,8 @@ void EvaluateAll(benchmark::State &state) {
     return;
   }
   static searchdata_t searchdata;
+  searchdata.etable = &ETable;
+  searchdata.ptable = &PTable;
   searchstats_t searchstats;
   memset(&searchstats, 0, sizeof searchstats);
   evaldata_t evaldata;

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "eval/eval.h"
-#include "eval/material.h"
+#include "board/material.h"
 #include "eval/materialfill.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 
 namespace {
 

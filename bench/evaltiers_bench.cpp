@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "eval/etable.h"
 #include "search/iterate.h"
 #include "search/searchparams.h"

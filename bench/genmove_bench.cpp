@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/genmove.h"
 #include "board/move.h"
+#include "board/position.h"
 #include "eval/eval.h"
 
 namespace {

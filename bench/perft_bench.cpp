@@ -10,10 +10,17 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "board/perft.h"
+#include "board/position.h"
 #include "eval/eval.h"
 #include "search/ttable.h"
 
 namespace {
+
+// The transposition table as perft's cache when hash is set, else no cache.
+const perft_cache_t *CacheOf(int hash) {
+  static const perft_cache_t cache = TTablePerftCache(&TTable);
+  return hash ? &cache : nullptr;
+}
 
 constexpr const char *kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char *kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
@@ -41,7 +48,7 @@ void RunPerft(benchmark::State &state, const char *fen, uint64_t expected) {
     TTableZero(&TTable);
     state.ResumeTiming();
     uint64_t nodes = 0;
-    const uint64_t count = Perft(&board, depth, &nodes, hash);
+    const uint64_t count = Perft(&board, depth, &nodes, CacheOf(hash));
     if (count != expected) state.SkipWithError("wrong perft count");
     leaves += count;
     benchmark::DoNotOptimize(nodes);

@@ -16,8 +16,8 @@
 #include "book/book.h"
 #include "book/eco.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "board/material.h"
+#include "board/pst.h"
 #include "base/util.h"
 
 int main(int argc, char **argv) {

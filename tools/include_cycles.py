@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
-"""Prints the include cycles between the engine's modules.
+"""Checks the engine's floors: every include points to the same floor or a lower one, and no
+include cycle exists between modules.
 
-A module is a header and its source taken together (src/<subsystem>/<name>.{h,cpp}); module A
-depends on module B when either file of A includes a header of B. Every strongly connected
-component of more than one module is a cycle and is printed with one shortest loop through each
-of its members, so that the offending includes can be found.
+The rooms (src/<room>/) stand on floors, from the ground up (LAYERS):
 
-Some modules may share a cycle by design: the board, the evaluation tables its incremental sums
-read, and the game record's ply stack (ALLOWED_RING). The script exits with code 1 when a cycle
-passes through a module of an ACYCLIC_SUBSYSTEMS subsystem (the ground floor, the application, the search, the books and
-the tablebase interface) or joins modules of two subsystems outside that ring; a cycle inside one
-other subsystem is printed as a note.
+    base -> board -> eval -> tablebase, book, record -> search -> suite -> frontend -> app
 
-Usage: include_cycles.py [--root DIR] [--quiet]
+A file may include headers of its own room, of another room on its floor, or of a lower floor;
+an include that points up is printed with the file and line. A module is a header and its source
+taken together (src/<room>/<name>.{h,cpp}); module A depends on module B when either file of A
+includes a header of B. Every strongly connected component of more than one module is a cycle
+and is printed with one shortest loop through each of its members. No cycle is allowed, inside
+a room or across rooms. Tests, benchmarks and tools stand above every floor and are not checked.
+
+Usage: include_cycles.py [--root DIR] [--quiet]; exits with 1 when anything is wrong.
 """
 
 import argparse
@@ -23,25 +24,44 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
-# Modules that may form one ring: the position and the tables its incremental updates need.
-ALLOWED_RING = {
-    "board/attack", "board/bitboard", "board/board", "board/genmove", "board/hash",
-    "board/magic", "board/move", "board/movelist", "board/moveseq", "board/notation",
-    "board/null", "board/perft", "eval/evaldata", "eval/material", "eval/pst", "eval/pin",
-    "record/game", "eval/materialfill",
+# The floor of each room; a room may include only rooms of its own floor or lower ones.
+LAYERS = {
+    "base": 0,
+    "board": 1,
+    "eval": 2,
+    "tablebase": 3, "book": 3, "record": 3,
+    "search": 4,
+    "suite": 5,
+    "frontend": 6,
+    "app": 7,
 }
 
-# Subsystems whose modules must never be part of a cycle.
-ACYCLIC_SUBSYSTEMS = {"base", "app", "search", "book", "tablebase"}
 
-
-def is_fault(comp):
-    outside = [m for m in comp if m not in ALLOWED_RING]
-    if not outside:
-        return False
-    if any(m.split("/")[0] in ACYCLIC_SUBSYSTEMS for m in comp):
-        return True
-    return len({m.split("/")[0] for m in outside}) > 1 or len(outside) < len(comp)
+def upward_includes(src):
+    """Every include of a room on a higher floor (or of a room with no floor), as text lines."""
+    faults = []
+    for room in sorted(os.listdir(src)):
+        roomdir = os.path.join(src, room)
+        if not os.path.isdir(roomdir):
+            continue
+        if room not in LAYERS:
+            faults.append(f"src/{room}/: a room with no floor (add it to LAYERS)")
+            continue
+        for name in sorted(os.listdir(roomdir)):
+            if os.path.splitext(name)[1] not in (".h", ".cpp"):
+                continue
+            path = os.path.join(roomdir, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                lines = f.read().split("\n")
+            for number, line in enumerate(lines, 1):
+                m = INCLUDE.match(line)
+                if not m or not os.path.exists(os.path.join(src, m.group(1))):
+                    continue
+                target = m.group(1).split("/")[0]
+                if target not in LAYERS or LAYERS[target] > LAYERS[room]:
+                    faults.append(f"src/{room}/{name}:{number}: includes {m.group(1)} "
+                                  f"(floor {LAYERS.get(target, '?')} above {LAYERS[room]})")
+    return faults
 
 
 def modules(src):
@@ -140,23 +160,20 @@ def main():
     parser.add_argument("--quiet", action="store_true", help="print only what is wrong")
     args = parser.parse_args()
     src = os.path.join(args.root, "src")
+    faults = upward_includes(src)
+    for fault in faults:
+        print(fault)
     deps = modules(src)
     comps = components(deps)
-    bad = 0
     for comp in comps:
-        outside = [m for m in comp if m not in ALLOWED_RING]
-        fault = is_fault(comp)
-        bad += fault
-        if args.quiet and not outside:
-            continue
-        kind = "cycle" if fault else "note: cycle inside one subsystem" if outside else "allowed cycle"
-        print(f"{kind} of {len(comp)} modules: {' '.join(comp)}")
-        for m in outside or comp[:1]:
+        print(f"cycle of {len(comp)} modules: {' '.join(comp)}")
+        for m in comp:
             print("  " + " -> ".join(shortest_loop(deps, comp, m)))
-    if not comps and not args.quiet:
-        print(f"no include cycle among {len(deps)} modules")
-    if bad:
-        print(f"{bad} cycle(s) cross the layers", file=sys.stderr)
+    if not faults and not comps and not args.quiet:
+        print(f"{len(deps)} modules on {len(set(LAYERS.values()))} floors: every include points "
+              "down or level, no include cycle")
+    if faults or comps:
+        print(f"{len(faults)} include(s) point up, {len(comps)} cycle(s)", file=sys.stderr)
         return 1
     return 0
 

@@ -19,8 +19,9 @@
 #include "record/pgn.h"
 #include "eval/etable.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "board/material.h"
+#include "board/position.h"
+#include "board/pst.h"
 #include "eval/ptable.h"
 #include "base/ini.h"
 #include "base/signals.h"
@@ -214,7 +215,8 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
 
   // 12. Stop signals wait for a file write under way; then the reader thread starts.
   SignalsInit();
-  if (input) InputInit();
+  if (input)
+    InputInit({[] { ProtocolSetFlag(&Protocol, QUIT); }, [] { return ProtocolFlag(&Protocol, QUIT) != 0; }});
   done("input thread");
 
   // 13. The opening book: only named here, read on its first query.

@@ -4,7 +4,7 @@
 
 #include "book/book.h"
 #include "eval/eval.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "eval/etable.h"
 #include "eval/ptable.h"
 #include "eval/weightsfile.h"
@@ -123,7 +123,7 @@ bool ApplySave(option_list_t *option, const option_t *) {
   OutputConsole("Dumped config file to %s...\n", Printable(file).c_str());
   // The engine reads a settings file only when -c names it: say so, or the
   // saved settings seem lost at the next start.
-  if (IniSave(&ini, file)) {
+  if (IniSave(&ini, file, Protocol.protocol == 0 ? "info string " : "tellusererror ")) {
     if (Protocol.protocol == 0)
       Output("info string Settings saved to %s; start with -c %s to load them\n", file, file);
     else if (Protocol.console)

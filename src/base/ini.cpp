@@ -6,7 +6,6 @@
 
 #include "base/fileio.h"
 #include "base/log.h"
-#include "record/protocol.h"
 #include "base/util.h"
 
 namespace {
@@ -226,7 +225,7 @@ int IniFormatLine(char *buf, int size, const char *name, const char *value) {
   return exact;
 }
 
-bool IniSave(ini_t *ini, const char *filename) {
+bool IniSave(ini_t *ini, const char *filename, const char *tell) {
   char date[64];
   LocalTimeString(date, sizeof date);
   static char line[INI_LINE_SIZE];
@@ -245,10 +244,7 @@ bool IniSave(ini_t *ini, const char *filename) {
     // The file (or the directory that is to hold it) cannot be created.
     const char *why = strerror(failure.error);
     Log("IniSave(): %s: %s.\n", filename, why);
-    if (Protocol.protocol == 0)
-      Output("info string IniSave(): %s: %s.\n", Printable(filename).c_str(), why);
-    else
-      Output("tellusererror IniSave(): %s: %s.\n", Printable(filename).c_str(), why);
+    Output("%sIniSave(): %s: %s.\n", tell, Printable(filename).c_str(), why);
     return false;
   }
   FileReportWriteError(filename, failure);

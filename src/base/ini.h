@@ -36,8 +36,10 @@ ini_entry_t *IniNext(ini_t *ini);
 // One entry in section "qelchess" for every stored (non-button) option, in registry order.
 void IniFromOption(ini_t *ini, option_list_t *option);
 // Writes the record under one "[qelchess]" heading; values that would not read back whole
-// are quoted. False when the file could not be written (the failure is reported).
-bool IniSave(ini_t *ini, const char *filename);
+// are quoted. False when the file could not be written (the failure is reported; a file that
+// cannot be created is told to the user on a line led by tell, the dialect's form:
+// "tellusererror " for xboard, "info string " for UCI).
+bool IniSave(ini_t *ini, const char *filename, const char *tell);
 // Frees every entry's texts and empties the record.
 void IniFree(ini_t *ini);
 // Formats one "name=value" line with its line end into buf (cut to size - 1 characters,

@@ -10,12 +10,14 @@
 #include <thread>
 
 #include "base/log.h"
-#include "record/protocol.h"
 
 std::atomic<int> input_status{0};
 char *token[3];
 
 namespace {
+
+// How the reader asks the program to stop and learns that it stops; set by InputInit.
+input_quit_t QuitHooks;
 
 // Longest line kept whole; the rest of a longer line is dropped rather than executed.
 constexpr size_t LINE_LIMIT = 16u << 20;
@@ -74,7 +76,7 @@ bool ReadLine(std::string *line) {
 void input_func() {
   mailbox_t &box = Mailbox();
   std::string line;
-  while (!ProtocolFlag(&Protocol, QUIT)) {
+  while (!QuitHooks.requested()) {
     // End of input (the GUI closed the pipe) or a read error: leave in order.
     if (!ReadLine(&line)) line = "quit";
     // Trim and look for "quit" on local words before anyone else can see the line, so
@@ -82,7 +84,7 @@ void input_func() {
     char *words[3];
     split_words(line.data(), words);
     size_t length = strlen(line.c_str());
-    if (tokeneq(words[0], "quit")) ProtocolSetFlag(&Protocol, QUIT);
+    if (tokeneq(words[0], "quit")) QuitHooks.request();
     {
       std::lock_guard<std::mutex> guard(box.mutex);
       if (box.capacity < length + 1) {
@@ -97,14 +99,15 @@ void input_func() {
       input_status.store(1);
     }
     box.input_cond.Raise();
-    if (ProtocolFlag(&Protocol, QUIT)) return;
+    if (QuitHooks.requested()) return;
     box.wakeup_cond.Wait();
   }
 }
 
 }  // namespace
 
-void InputInit(void) {
+void InputInit(input_quit_t quit) {
+  QuitHooks = quit;
   mailbox_t &box = Mailbox();
   box.input_cond.Lower();
   box.wakeup_cond.Lower();

@@ -11,8 +11,16 @@ extern std::atomic<int> input_status;
 // word, token[1] the rest after it, token[2] the rest after the second word.
 extern char *token[3];
 
+// How the reader thread takes part in stopping the program: request() is called as soon
+// as a "quit" line (or the end of input) is read, before the line is delivered, so that a
+// running search notices it at once; once requested() is true the reader reads no more.
+struct input_quit_t {
+  void (*request)();
+  bool (*requested)();
+};
+
 // Starts the reader thread.
-void InputInit(void);
+void InputInit(input_quit_t quit);
 // Blocks until a line is waiting (returns at once when one is).
 void InputWait(void);
 // The waiting line (logged with "PEEK: "), or null; does not consume it.

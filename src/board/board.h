@@ -1,8 +1,8 @@
 #pragma once
 // The position record: bitboards, a mailbox of piece kinds and incrementally
 // kept summaries (material, piece-square sums, material index, keys), with
-// FEN set-up and output, printing, repetition and game-end detection and a
-// full consistency check.
+// printing and repetition detection. FEN, validation and the game-end state
+// are in position.h.
 #include <cstddef>
 #include <cstdint>
 
@@ -72,52 +72,18 @@ void BoardInit(board_t *board);
 // Copies the whole record.
 void BoardCopy(board_t *dst_board, const board_t *src_board);
 
-// Sets the position from a FEN or EPD text; frc non-zero marks a Fischer
-// Random game. Returns FEN_SUCCESS, or FEN_ERROR with the reason in the log.
-int BoardFromFen(board_t *board, const char *fen, int frc);
-// The number of the first error BoardFromFen finds in fen (0 when it takes it),
-// and the name of the FEN field an error number is about ("castling rights").
-int BoardFenError(const char *fen, int frc);
-const char *BoardFenFieldText(int error);
-// Writes the FEN of the position into fen (at most size bytes, always terminated).
-void BoardToFen(const board_t *board, char *fen, size_t size = FEN_SIZE);
-// Rebuilds the position of a game record at ply gamecnt (-2: after the last
-// move, -1: the initial position).
-void BoardFromGame(board_t *board, const game_t *game, int gamecnt);
 // Adds one piece and refreshes the derived sets, the material index and the key.
 void BoardPut(board_t *board, int kind, int colour, int square);
 
-// Prints the position (console runs only).
-void BoardShow(const board_t *board);
-// BoardShow and the move counts of every square.
-void BoardShowEx(const board_t *board);
 
 // How often the current position occurred before since the last irreversible move.
 int BoardRepeat(const board_t *board);
 // The same, looking back at most ply plies.
 int BoardRepeatEx(const board_t *board, int ply);
-// Game-end state of the position (STATE_...).
-int BoardState(const board_t *board);
 
-// Full consistency check: 0, or the code of the first failed check.
-int BoardValidate(const board_t *board);
 // Compares two records field by field: 0, or the code of the first difference.
 int BoardIsEqual(const board_t *first, const board_t *second);
 
-// Reasons why a set-up position cannot be played (BoardCheckPlayable).
-enum {
-  PLAYABLE_OK = 0,
-  PLAYABLE_WHITE_KINGS,    // white does not have exactly one king
-  PLAYABLE_BLACK_KINGS,    // black does not have exactly one king
-  PLAYABLE_KING_IN_CHECK,  // the side not to move is in check
-  PLAYABLE_PAWN_RANK,      // a pawn on the first or last rank
-  PLAYABLE_WHITE_PIECES,   // more white pawns or promoted pieces than a game can produce
-  PLAYABLE_BLACK_PIECES    // the same for black
-};
-// Whether a set-up position can be played: PLAYABLE_OK or the first reason against it.
-int BoardCheckPlayable(const board_t *board);
-// A short English text for a BoardCheckPlayable result.
-const char *BoardPlayableText(int reason);
 
 // Recompute one group of derived fields from the bitboards.
 void BoardUpdateFriends(board_t *board);

@@ -6,7 +6,7 @@
 #include "board/magic.h"
 #include "board/move.h"
 #include "board/movelist.h"
-#include "eval/pin.h"
+#include "board/pin.h"
 
 namespace {
 
@@ -667,4 +667,18 @@ int GenStalemateCheck(const board_t *board) {
   if (board->in_check) return 0;
   const bool any = board->side == white ? AnyLegalMove<white>(board) : AnyLegalMove<black>(board);
   return any ? 0 : 1;
+}
+
+int BoardState(const board_t *board) {
+  // No legal move decides the game before any counting rule.
+  movelist_t moves;
+  GenMoves(board, &moves);
+  if (moves.gencnt == 0) {
+    if (board->in_check) return board->side == black ? STATE_WHITE_MATES : STATE_BLACK_MATES;
+    return STATE_STALEMATE;
+  }
+  if (board->GameCnt - board->Game50 >= 100) return STATE_FIFTY_MOVES;
+  // Two earlier occurrences make this the third.
+  if (BoardRepeat(board) >= 2) return STATE_REPETITION;
+  return STATE_PLAYING;
 }

@@ -26,3 +26,6 @@ void GenMoves(const board_t *board, movelist_t *movelist);
 int GenLegalCount(const board_t *board);
 // 1 when the side to move is not in check and has no legal move, else 0.
 int GenStalemateCheck(const board_t *board);
+
+// Game-end state of the position (STATE_...).
+int BoardState(const board_t *board);

@@ -1,6 +1,4 @@
-#include "eval/material.h"
-
-#include "eval/materialfill.h"
+#include "board/material.h"
 
 // Material is computed at build time (tools/gen_material_table.cpp) and comes with the binary.
 

@@ -58,6 +58,15 @@ inline constexpr int MaterialLimit[8] = {0, 8, 2, 2, 2, 1, 0, 0};
 // inside it.
 inline constexpr int MATERIAL_TABLE_SIZE = 2 * MATERIAL_SIZE;
 
+// Digits of the index from the least significant: colour, kind, radix.
+struct material_digit_t {
+  int colour, piece, radix;
+};
+inline constexpr material_digit_t MaterialDigits[10] = {
+  {white, queen, 2},  {white, rook, 3},  {white, knight, 3}, {white, bishop, 3}, {white, pawn, 9},
+  {black, queen, 2},  {black, rook, 3},  {black, knight, 3}, {black, bishop, 3}, {black, pawn, 9},
+};
+
 // Built with the program for the default weights (see MaterialInit), and
 // refilled by MaterialSetWeights when other piece values or trade-down weights
 // are loaded.

@@ -7,9 +7,9 @@
 #include "board/bitboard.h"
 #include "board/hash.h"
 #include "board/magic.h"
-#include "eval/weights.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "board/material.h"
+#include "board/pst.h"
+#include "board/position.h"
 
 namespace {
 
@@ -75,12 +75,12 @@ inline void IndexAdd(board_t *board, int colour, int kind) {
 
 // The material sums when a piece of colour and kind leaves (sign -1) or joins (+1) the board.
 inline void MaterialSums(board_t *board, int colour, int kind, int sign) {
-  const int v = evals.Value[kind];
+  const int v = PieceValues.Value[kind];
   board->material[colour] += sign * v;
   if (kind != pawn) board->pmaterial[colour] += sign * v;
   const int white_sign = colour == white ? sign : -sign;
-  board->O += white_sign * evals.ValueO[kind];
-  board->E += white_sign * evals.ValueE[kind];
+  board->O += white_sign * PieceValues.ValueO[kind];
+  board->E += white_sign * PieceValues.ValueE[kind];
 }
 
 // The material and piece-square sums when a piece leaves or joins the board on sq.

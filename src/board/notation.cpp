@@ -1,6 +1,7 @@
 #include "board/notation.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #include "board/attack.h"
@@ -8,10 +9,26 @@
 #include "board/genmove.h"
 #include "board/magic.h"
 #include "board/move.h"
-#include "eval/weights.h"
+#include "board/pst.h"
 #include "base/log.h"
 
 namespace {
+
+// Prints long text in pieces that the output functions take whole.
+void OutputLong(const char *text) {
+  constexpr size_t kPiece = 2048;
+  size_t len = strlen(text);
+  char piece[kPiece + 1];
+  while (len > 0) {
+    const size_t n = len < kPiece ? len : kPiece;
+    memcpy(piece, text, n);
+    piece[n] = '\0';
+    Output("%s", piece);
+    text += n;
+    len -= n;
+  }
+}
+
 
 inline bool IsFile(int c) { return c >= 'a' && c <= 'h'; }
 inline bool IsRank(int c) { return c >= '1' && c <= '8'; }
@@ -500,7 +517,7 @@ unsigned MoveClassifierN(const board_t *board, int legal_moves, const leaf *move
   }
   // Taking the last piece leaves a pawn ending.
   if (!(cls & MC_PROMOTION) && c && c != pawn && !(m & CASTLING) &&
-      board->pmaterial[0] + board->pmaterial[1] == evals.Value[c])
+      board->pmaterial[0] + board->pmaterial[1] == PieceValues.Value[c])
     cls |= MC_PAWNENDING;
   if (p == pawn) {
     if ((to >> 3) == rank7[side]) cls |= MC_PAWN7;
@@ -570,9 +587,9 @@ int MoveForwardCheck(const board_t *board, int move) {
 
 int MoveGain(const board_t *board, int move) {
   const int promotion = MovePromotion(move);
-  if (promotion) return evals.Value[promotion] - evals.ValueP;
-  if (move & ENPASSANT) return evals.ValueP;
-  return evals.Value[board->cboard[MoveTo(move)]];
+  if (promotion) return PieceValues.Value[promotion] - PieceValues.ValueP;
+  if (move & ENPASSANT) return PieceValues.ValueP;
+  return PieceValues.Value[board->cboard[MoveTo(move)]];
 }
 
 int MoveTextToken(const char **text, char *word, size_t size) {
@@ -589,4 +606,56 @@ int MoveTextToken(const char **text, char *word, size_t size) {
   word[len] = '\0';
   *text = p;
   return 1;
+}
+
+void MoveListFromString(const board_t *board, movelist_t *movelist, const char *text) {
+  MoveListInit(movelist);
+  if (!text) return;
+  char word[64];
+  while (MoveTextToken(&text, word, sizeof word)) {
+    if (word[0] >= '0' && word[0] <= '9') {
+      // A number is the score of the move before it.
+      long long value = 0;
+      for (const char *p = word; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX) value = INT_MAX;
+      }
+      if (movelist->gencnt > 0) movelist->moves[movelist->gencnt - 1].score = static_cast<int>(value);
+      continue;
+    }
+    int move = 0;
+    if (MoveFromString(board, &move, word) && move) {
+      const leaf entry = {move, MOVELIST_NO_SCORE};
+      MoveListAdd(board, movelist, &entry);
+    }
+  }
+}
+
+void MoveListToString(const board_t *board, const movelist_t *movelist, char *out, size_t size) {
+  if (size == 0) return;
+  out[0] = '\0';
+  size_t len = 0;
+  for (int i = 0; i < movelist->gencnt; i++) {
+    char text[SAN_SIZE + 1];
+    if (board)
+      MoveToSAN(board, movelist->moves[i].move, text);
+    else
+      MoveToLAN(nullptr, movelist->moves[i].move, text);
+    char entry[40];
+    if (movelist->moves[i].score == MOVELIST_NO_SCORE)
+      snprintf(entry, sizeof entry, "%s%s", i ? "  " : "", text);
+    else
+      snprintf(entry, sizeof entry, "%s%s=%d", i ? "  " : "", text, movelist->moves[i].score);
+    const size_t n = strlen(entry);
+    if (len + n + 1 > size) break;  // never cut an entry in half
+    memcpy(out + len, entry, n + 1);
+    len += n;
+  }
+}
+
+void MoveListShow(const board_t *board, const movelist_t *movelist) {
+  char text[MOVELIST_TEXT_SIZE];
+  MoveListToString(board, movelist, text, sizeof text);
+  OutputLong(text);
+  Output("\n");
 }

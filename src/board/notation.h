@@ -105,3 +105,18 @@ int MoveGain(const board_t *board, int move);
 // next word after *text into word (cut to size - 1 characters), advances
 // *text past it and returns 1, or returns 0 when no word is left.
 int MoveTextToken(const char **text, char *word, size_t size);
+
+// Move lists as text.
+
+// Reads moves with optional scores: tokens separated by blanks, ',', '=' or
+// line ends; a token starting with a digit is the score of the move before it
+// (e4=35), any other token a move (MOVELIST_NO_SCORE when none follows). Texts that
+// are no legal move are skipped; moves beyond the list's capacity are dropped.
+void MoveListFromString(const board_t *board, movelist_t *movelist, const char *text);
+// Writes the moves (SAN with a board, coordinates without), each followed by
+// "=score" unless its score is MOVELIST_NO_SCORE, separated by two blanks. out holds at
+// most size bytes.
+void MoveListToString(const board_t *board, const movelist_t *movelist, char *out,
+                      size_t size = MOVELIST_TEXT_SIZE);
+// Prints MoveListToString and "\n".
+void MoveListShow(const board_t *board, const movelist_t *movelist);

@@ -8,7 +8,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/notation.h"
-#include "search/ttable.h"
+#include "board/position.h"
 #include "base/input.h"
 #include "base/log.h"
 
@@ -37,15 +37,15 @@ void PerftListen(bool (*stop)()) {
 
 bool PerftInterrupted() { return interrupted; }
 
-uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
+uint64_t Perft(board_t *board, int d, uint64_t *nodes, const perft_cache_t *cache) {
   ++*nodes;
   if (d <= 0) return 1;
   if (d >= 3 && Interrupt()) return 0;
 
   uint64_t count = 0;
   // Counting the last ply costs less than a table probe, so it is not cached.
-  if (d == 1) hash = 0;
-  if (hash && TTablePerftGet(&TTable, board, static_cast<uint8_t>(d), &count)) return count;
+  if (d == 1) cache = nullptr;
+  if (cache && cache->get(cache->table, board, static_cast<uint8_t>(d), &count)) return count;
 
   if (d == 1) {
     // The last ply is counted in bulk: only the number of legal moves is
@@ -70,7 +70,7 @@ uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
           ++*nodes;
           count += static_cast<uint64_t>(GenLegalCount(board));
         } else {
-          count += Perft(board, d - 1, nodes, hash);
+          count += Perft(board, d - 1, nodes, cache);
         }
       }
       MoveUnMakeS(board, &undo);
@@ -79,18 +79,18 @@ uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash) {
   }
 
   // A count cut short is no count of the subtree.
-  if (hash && !interrupted) TTablePerftPut(&TTable, board, static_cast<uint8_t>(d), count);
+  if (cache && !interrupted) cache->put(cache->table, board, static_cast<uint8_t>(d), count);
   return count;
 }
 
-int PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts) {
+int PerftDiv(board_t *board, movelist_t *movelist, int d, const perft_cache_t *cache, uint64_t *counts) {
   GenMoves(board, movelist);
   uint64_t nodes = 0;
   undo_t undo;
   for (int i = 0; i < movelist->gencnt; i++) {
     int move = movelist->moves[i].move;
     MoveMakeS(board, &move, &undo);
-    const uint64_t count = Perft(board, d - 1, &nodes, hash);
+    const uint64_t count = Perft(board, d - 1, &nodes, cache);
     MoveUnMakeS(board, &undo);
     if (interrupted) return i;
     // The score field is 32 bits wide; the exact count goes to counts.

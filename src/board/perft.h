@@ -1,23 +1,32 @@
 #pragma once
 // Perft: counting the leaf positions of the legal move tree, exactly (with
-// subtree counts optionally cached in the transposition table), divided by
+// subtree counts optionally cached in a table handed in), divided by
 // root move, and estimated by Monte Carlo sampling.
 #include <cstdint>
 
 #include "board/board.h"
 #include "board/movelist.h"
 
+// Where perft remembers the counts of subtrees it has finished: a table the caller
+// hands in (the transposition table offers itself through TTablePerftCache). get is
+// 1 and gives the count when one is held for this position and depth.
+struct perft_cache_t {
+  void *table;
+  int (*get)(void *table, const board_t *board, uint8_t depth, uint64_t *count);
+  void (*put)(void *table, const board_t *board, uint8_t depth, uint64_t count);
+};
+
 // The number of legal move sequences of length d. *nodes counts the calls
-// (the last ply is counted in bulk and never visited). With hash, subtree
-// counts are looked up in and stored to the transposition table.
-uint64_t Perft(board_t *board, int d, uint64_t *nodes, int hash);
+// (the last ply is counted in bulk and never visited). With a cache, subtree
+// counts are looked up in and stored to it; null counts without one.
+uint64_t Perft(board_t *board, int d, uint64_t *nodes, const perft_cache_t *cache);
 
 // Fills movelist with the legal moves and each move's count of depth d - 1 in
 // its score (counts above INT32_MAX are held there as INT32_MAX). When counts
 // is given it receives the exact 64-bit count of every entry (it must hold
 // one value per entry of movelist). Returns the number of entries counted:
 // all of them, unless the count was interrupted (PerftListen).
-int PerftDiv(board_t *board, movelist_t *movelist, int d, int hash, uint64_t *counts = nullptr);
+int PerftDiv(board_t *board, movelist_t *movelist, int d, const perft_cache_t *cache, uint64_t *counts = nullptr);
 // Prints a division filled by PerftDiv: every move as SAN, "=" and its whole
 // count, entries separated by two blanks, then "\n"; only the first `shown`
 // entries when shown is 0 or more.

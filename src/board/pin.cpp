@@ -1,4 +1,4 @@
-#include "eval/pin.h"
+#include "board/pin.h"
 
 #include <bit>
 

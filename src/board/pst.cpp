@@ -1,4 +1,4 @@
-#include "eval/pst.h"
+#include "board/pst.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 
 int Pst[8][2][64][2];
 pst_t pst;
+piece_values_t PieceValues;
 
 namespace {
 
@@ -155,3 +156,5 @@ void PSTShow(int piece, int color, int stage) {
     Output("%s\n", line);
   }
 }
+
+void PieceValuesSet(const piece_values_t &values) { PieceValues = values; }

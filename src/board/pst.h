@@ -1,13 +1,28 @@
 #pragma once
-// Piece-square tables: the positional value of each piece kind on each square
-// in the opening and in the ending, built at start-up from small profile tables.
-//
-// This header sits below the board (which keeps running piece-square sums),
-// so it includes nothing from the board or anything above it.
+// The numbers the board's running sums add up: the piece values and the piece-square
+// tables (the positional value of each piece kind on each square in the opening and in the
+// ending, built at start-up from small profile tables). The evaluation decides the values;
+// the board only adds them up, so they live here, below both.
+
+#include <cstdint>
 
 #include <cstdint>
 
 struct option_list_t;
+
+// Material values by Piece (empty, pawn ... king): plain, opening and ending, and the pawn's
+// plain value on its own. Copies of the evaluation's weights (evals.Value, ValueO, ValueE and
+// ValueP), written by EvalInit through PieceValuesSet whenever the weights change.
+struct piece_values_t {
+  int16_t Value[7];
+  int16_t ValueO[7];
+  int16_t ValueE[7];
+  int16_t ValueP;
+};
+
+extern piece_values_t PieceValues;
+
+void PieceValuesSet(const piece_values_t &values);
 
 // Pst[piece][colour][square][stage]: stage 0 opening, 1 ending. White entries
 // are positive when good for White; each Black entry is the negated White

@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "record/game.h"
 
 namespace {

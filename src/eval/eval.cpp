@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "eval/etable.h"
+#include "eval/evalctx.h"
 #include "eval/evaldata.h"
 #include "eval/kbpk.h"
 #include "eval/kpk.h"
@@ -13,18 +14,18 @@
 #include "eval/kppp_kpp_.h"
 #include "eval/krkp.h"
 #include "eval/krpkr.h"
-#include "eval/material.h"
-#include "eval/pin.h"
+#include "eval/ptable.h"
+#include "board/material.h"
+#include "board/pin.h"
 #include "eval/score.h"
-#include "search/searchdata.h"
-#include "search/searchstats.h"
-#include "search/ttable.h"
 #include "base/log.h"
 #include "base/random.h"
 
 // ---------------------------------------------------------------------------
 // Positional evaluation
 // ---------------------------------------------------------------------------
+
+int EvalRandomize = 0;
 
 namespace {
 
@@ -67,14 +68,14 @@ void ParseWindow(const char *text, int *alpha, int *beta) {
   }
 }
 
-int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *searchstats, evaldata_t *evaldata,
+int EvaluateEx(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evaldata_t *evaldata,
                int alpha, int beta, bool probe) {
   EvalDataInit(evaldata);
-  evaldata->ptable = searchdata->ptable;
+  evaldata->ptable = ctx->ptable;
   const int side = board->side, xside = side ^ 1;
   const int sign = side == white ? 1 : -1;
 
-  etable_slot_t *slot = ETableGet(searchdata->etable ? searchdata->etable : &ETable, board);
+  etable_slot_t *slot = ETableGet(ctx->etable, board);
   const etable_slot_t cached = ETableRead(slot);
   if (probe && cached.ekey == static_cast<uint32_t>(board->HashKey >> 32)) {
     if ((cached.flags == UPPERBOUND && cached.score <= alpha) || cached.flags == EXACTSCORE ||
@@ -89,7 +90,7 @@ int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *se
     alpha = -INFINITE_SCORE;
     beta = INFINITE_SCORE;
   }
-  searchstats->EvalCnt++;
+  counts->EvalCnt++;
 
   const material_slot_t &mat = Material[board->material_index];
   bool lazy = true;
@@ -140,19 +141,19 @@ int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *se
   // Tier 1: the material estimate.
   int e1 = Taper(board, sign * (board->O + board->PSTO), sign * (board->E + board->PSTE)) +
            Taper(board, evals.stm_bonusO, evals.stm_bonusE);
-  if (search.RandomizeEval) {
+  if (EvalRandomize) {
     // The parity of the bytes of the seed XOR the key: fixed for each position.
     const uint64_t mix = (_Random ^ board->HashKey) * 0x0101010101010101ULL;
     e1 += static_cast<int>((mix >> 56) & 1);
   }
   if (lazy && board->phase <= 6) {
-    if (e1 + searchdata->posdiff[side] <= alpha) {
-      searchstats->EvalMatCnt++;
-      return Store(slot, board, e1 + searchdata->posdiff[side], UPPERBOUND);
+    if (e1 + ctx->posdiff[side] <= alpha) {
+      counts->EvalMatCnt++;
+      return Store(slot, board, e1 + ctx->posdiff[side], UPPERBOUND);
     }
-    if (e1 - searchdata->posdiff[xside] >= beta) {
-      searchstats->EvalMatCnt++;
-      return Store(slot, board, e1 - searchdata->posdiff[xside], LOWERBOUND);
+    if (e1 - ctx->posdiff[xside] >= beta) {
+      counts->EvalMatCnt++;
+      return Store(slot, board, e1 - ctx->posdiff[xside], LOWERBOUND);
     }
   }
 
@@ -172,19 +173,19 @@ int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *se
   p += sign * mat.score;
   const int e2 = e1 + p;
   if (lazy) {
-    if (e2 + searchdata->lazydiff[side] <= alpha) {
-      searchstats->EvalLazyCnt++;
-      return Store(slot, board, e2 + searchdata->lazydiff[side], UPPERBOUND);
+    if (e2 + ctx->lazydiff[side] <= alpha) {
+      counts->EvalLazyCnt++;
+      return Store(slot, board, e2 + ctx->lazydiff[side], UPPERBOUND);
     }
-    if (e2 - searchdata->lazydiff[xside] >= beta) {
-      searchstats->EvalLazyCnt++;
-      return Store(slot, board, e2 - searchdata->lazydiff[xside], LOWERBOUND);
+    if (e2 - ctx->lazydiff[xside] >= beta) {
+      counts->EvalLazyCnt++;
+      return Store(slot, board, e2 - ctx->lazydiff[xside], LOWERBOUND);
     }
   }
 
   // Tier 3: attack maps, mobility, pins, pieces and king safety. The king
   // term includes the first king term, which therefore leaves the sum first.
-  searchstats->EvalFullCnt++;
+  counts->EvalFullCnt++;
   CTL(board, side, evaldata);
   CTL(board, xside, evaldata);
   evaldata->pinned = PinsFind(board, &evaldata->attack);
@@ -229,39 +230,41 @@ int EvaluateEx(const board_t *board, searchdata_t *searchdata, searchstats_t *se
   }
 
   // The margins grow to the largest error of the estimates seen at this node.
-  searchdata->posdiff[side] = std::max(searchdata->posdiff[side], s - e1);
-  searchdata->lazydiff[side] = std::max(searchdata->lazydiff[side], s - e2);
-  searchdata->posdiff[xside] = std::max(searchdata->posdiff[xside], e1 - s);
-  searchdata->lazydiff[xside] = std::max(searchdata->lazydiff[xside], e2 - s);
+  ctx->posdiff[side] = std::max(ctx->posdiff[side], s - e1);
+  ctx->lazydiff[side] = std::max(ctx->lazydiff[side], s - e2);
+  ctx->posdiff[xside] = std::max(ctx->posdiff[xside], e1 - s);
+  ctx->lazydiff[xside] = std::max(ctx->lazydiff[xside], e2 - s);
 
   return Store(slot, board, s, EXACTSCORE);
 }
 
-// Fresh search data and statistics for a display: the margins the search
-// starts every node with.
+// A fresh context and counters for a display: the global caches and the margins
+// the search starts every node with.
 struct display_context_t {
-  searchdata_t searchdata;
-  searchstats_t searchstats;
+  evalctx_t evalctx;
+  evalcounts_t counts;
   evaldata_t evaldata;
 };
 
 void DisplayContextInit(display_context_t *ctx) {
   memset(ctx, 0, sizeof *ctx);
-  SearchDataResetMargins(&ctx->searchdata);
+  ctx->evalctx.etable = &ETable;
+  ctx->evalctx.ptable = &PTable;
+  EvalCtxSetMargins(&ctx->evalctx, LAZY_EVAL_MARGIN1, LAZY_EVAL_MARGIN2);
 }
 
 }  // namespace
 
 void EvalDataInit(evaldata_t *evaldata) { memset(evaldata, 0, sizeof *evaldata); }
 
-int Evaluate(const board_t *board, searchdata_t *searchdata, searchstats_t *searchstats, evaldata_t *evaldata,
+int Evaluate(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evaldata_t *evaldata,
              int alpha, int beta) {
-  return EvaluateEx(board, searchdata, searchstats, evaldata, alpha, beta, true);
+  return EvaluateEx(board, ctx, counts, evaldata, alpha, beta, true);
 }
 
-int EvaluateFresh(const board_t *board, searchdata_t *searchdata, searchstats_t *searchstats, evaldata_t *evaldata,
+int EvaluateFresh(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evaldata_t *evaldata,
                   int alpha, int beta) {
-  return EvaluateEx(board, searchdata, searchstats, evaldata, alpha, beta, false);
+  return EvaluateEx(board, ctx, counts, evaldata, alpha, beta, false);
 }
 
 short EvaluateDraw(const board_t *board) {
@@ -328,7 +331,7 @@ void EvalShow(const board_t *board, const char *window) {
   DisplayContextInit(&ctx);
   const evaldata_t &e = ctx.evaldata;
   // The terms are wanted even when the score is cached: evaluate afresh.
-  const int score = EvaluateFresh(board, &ctx.searchdata, &ctx.searchstats, &ctx.evaldata, alpha, beta);
+  const int score = EvaluateFresh(board, &ctx.evalctx, &ctx.counts, &ctx.evaldata, alpha, beta);
   const int p = Material[board->material_index].phase256;
   const int mat = ((255 - p) * board->O + p * board->E) / 256;
   // Per colour: N, B, R, Q as the term, its mobility part and the rest.
@@ -358,7 +361,7 @@ void EvalShowPawns(const board_t *board) {
   static display_context_t ctx;
   DisplayContextInit(&ctx);
   const evaldata_t &e = ctx.evaldata;
-  EvaluateFresh(board, &ctx.searchdata, &ctx.searchstats, &ctx.evaldata, -INFINITE_SCORE, INFINITE_SCORE);
+  EvaluateFresh(board, &ctx.evalctx, &ctx.counts, &ctx.evaldata, -INFINITE_SCORE, INFINITE_SCORE);
   Output("Weak pawns\n");
   BitBoardShow(e.weak[white] | e.weak[black]);
   Output("Backward pawns\n");

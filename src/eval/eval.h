@@ -11,9 +11,14 @@
 // ---------------------------------------------------------------------------
 
 struct board_t;
-struct searchdata_t;
-struct searchstats_t;
+struct evalctx_t;
+struct evalcounts_t;
 struct evaldata_t;
+
+// Nonzero adds a parity bit of each position (fixed for the run's random seed) to the
+// evaluation, so that equal moves are not always chosen alike; set from the option
+// "RandomizeEval" with the search switches (SearchInit).
+extern int EvalRandomize;
 
 // Every static score stays inside this bound, far from the mate range
 // (beyond MATE_BOUND), however much material one side has.
@@ -24,13 +29,13 @@ inline constexpr int EVAL_SCORE_LIMIT = 9000;
 // prove the score lies outside it; any wider window gets the exact full
 // evaluation. The result goes into the evaluation cache, which answers the
 // next call for the same position when its entry fits the window. evaldata
-// is cleared and receives the term results; searchdata's margins are raised
-// and searchstats counts how far the evaluation went.
-int Evaluate(const board_t *board, searchdata_t *searchdata, searchstats_t *searchstats, evaldata_t *evaldata,
+// is cleared and receives the term results; ctx names the caches, its margins
+// are raised, and counts counts how far the evaluation went.
+int Evaluate(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evaldata_t *evaldata,
              int alpha, int beta);
 // The same without consulting the cache first (the result is still stored),
 // so that evaldata always holds the terms of this evaluation.
-int EvaluateFresh(const board_t *board, searchdata_t *searchdata, searchstats_t *searchstats, evaldata_t *evaldata,
+int EvaluateFresh(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evaldata_t *evaldata,
                   int alpha, int beta);
 
 // 1 when the position is drawn by the material alone (or a king-and-pawn or

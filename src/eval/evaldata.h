@@ -26,7 +26,7 @@ struct evaldata_t {
   int score_k[2];             // first king term plus attack-based king safety
   int ctl[2][7];              // mobility and centre control by colour and piece kind
   attack_t attack;            // attack sets of the mobility pass
-  ptable_t *ptable;           // the pawn table of the evaluating thread; null: the global one
+  ptable_t *ptable;           // the pawn table of the evaluating thread
 };
 
 // Clears every field.

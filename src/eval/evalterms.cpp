@@ -10,7 +10,7 @@
 #include "board/move.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
-#include "eval/material.h"
+#include "board/material.h"
 #include "eval/ptable.h"
 #include "eval/swap.h"
 
@@ -220,7 +220,7 @@ int ScoreP(const board_t *board, int side, evaldata_t *evaldata) {
   const int eking = board->king[xside];
 
   int s;
-  ptable_slot_t *slot = PTableGet(evaldata->ptable ? evaldata->ptable : &PTable, board, side);
+  ptable_slot_t *slot = PTableGet(evaldata->ptable, board, side);
   if (PTableSlotMatches(slot, board)) {
     s = slot->score;
     evaldata->passed[side] = slot->passed;

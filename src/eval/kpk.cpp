@@ -6,7 +6,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "eval/weights.h"
-#include "eval/material.h"
+#include "board/material.h"
 
 namespace {
 

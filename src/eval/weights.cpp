@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "board/pst.h"
+
 eval_t evals;
 
 namespace {
@@ -32,6 +34,16 @@ void EvalInit(option_list_t *) {
     evals = Base;
   else
     EvalDefaults(&evals);
+
+  // The board's running sums read their own copy of the piece values.
+  piece_values_t values{};
+  for (int i = 0; i < 7; i++) {
+    values.Value[i] = evals.Value[i];
+    values.ValueO[i] = evals.ValueO[i];
+    values.ValueE[i] = evals.ValueE[i];
+  }
+  values.ValueP = evals.ValueP;
+  PieceValuesSet(values);
 }
 
 void EvalSetBase(const eval_t *base) {

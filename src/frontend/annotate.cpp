@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/genmove.h"
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "record/curve.h"
 #include "record/game.h"
 #include "record/pgn.h"

@@ -14,6 +14,7 @@
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "book/book.h"
 #include "frontend/annotate.h"
 #include "eval/ptable.h"

@@ -17,9 +17,10 @@
 #include "frontend/cmd.h"
 #include "eval/eval.h"
 #include "eval/hung.h"
-#include "eval/pin.h"
-#include "eval/pst.h"
+#include "board/pin.h"
+#include "board/pst.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "eval/score.h"
 #include "record/game.h"
 #include "search/history.h"
@@ -186,12 +187,13 @@ void cmd_perft(void) {
   if (!PerftDepth(&depth)) return;
   timer__t timer;
   TimerStart(&timer);
-  int hash = PerftHashSetup();
+  const perft_cache_t cache = TTablePerftCache(&TTable);
+  const perft_cache_t *use = PerftHashSetup() ? &cache : nullptr;
   board_t board;
   CurrentBoard(&board);
   uint64_t nodes = 0;
   ListenDuringCount();
-  uint64_t count = Perft(&board, depth, &nodes, hash);
+  uint64_t count = Perft(&board, depth, &nodes, use);
   EndCount();
   double elapsed = TimerElapsed(&timer);
   // A count too quick to be timed has no rate.
@@ -203,14 +205,15 @@ void cmd_perft(void) {
 void cmd_perftdiv(void) {
   int depth;
   if (!PerftDepth(&depth)) return;
-  int hash = PerftHashSetup();
+  const perft_cache_t cache = TTablePerftCache(&TTable);
+  const perft_cache_t *use = PerftHashSetup() ? &cache : nullptr;
   board_t board;
   CurrentBoard(&board);
   movelist_t movelist;
   // Counts below a move can exceed the 32-bit score: they are shown from the 64-bit copies.
   uint64_t counts[MAXMOVES];
   ListenDuringCount();
-  const int counted = PerftDiv(&board, &movelist, depth, hash, counts);
+  const int counted = PerftDiv(&board, &movelist, depth, use, counts);
   EndCount();
   PerftDivShow(&board, &movelist, counts, counted);
 }

@@ -6,6 +6,7 @@
 #include "board/movelist.h"
 #include "book/book.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "eval/etable.h"
 #include "eval/ptable.h"
 #include "frontend/cmd.h"

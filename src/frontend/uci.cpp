@@ -13,6 +13,7 @@
 #include "board/movelist.h"
 #include "board/notation.h"
 #include "board/perft.h"
+#include "board/position.h"
 #include "eval/ptable.h"
 #include "frontend/cmd.h"
 #include "frontend/mainloop.h"
@@ -292,7 +293,7 @@ void UciPerft(const uci_t *uci) {
     movelist_t movelist;
     uint64_t counts[MAXMOVES];
     PerftListen(PerftStopsAt);
-    const int counted = PerftDiv(&board, &movelist, depth, 0, counts);
+    const int counted = PerftDiv(&board, &movelist, depth, nullptr, counts);
     const bool stopped = PerftInterrupted();
     PerftListen(nullptr);
     if (stopped) {

@@ -14,10 +14,13 @@
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "base/fileio.h"
 #include "base/log.h"
 
 namespace {
+
+constexpr const char *kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 game_player_name_t PlayerNames = nullptr;
 
@@ -204,6 +207,23 @@ bool AddVariation(MoveText &text, board_t board, int ply, const GameNoteLine &va
 }
 
 }  // namespace
+
+void BoardFromGame(board_t *board, const game_t *game, int gamecnt) {
+  if (gamecnt == -2) gamecnt = game->RealGameCnt;
+  if (gamecnt == -1) gamecnt = game->InitialGameCnt;
+  // Never replay beyond the moves the record holds.
+  int last = game->RealGameCnt;
+  if (last > game->InitialGameCnt + GAME_MAX_PLY) last = game->InitialGameCnt + GAME_MAX_PLY;
+  if (gamecnt > last) gamecnt = last;
+  if (gamecnt < game->InitialGameCnt) gamecnt = game->InitialGameCnt;
+  const char *fen = game->InitialFen ? game->InitialFen : kInitialFen;
+  if (BoardFromFen(board, fen, game->variant == 1) != FEN_SUCCESS) {
+    // A record with a broken start position has no moves that could be replayed on it.
+    BoardFromFen(board, kInitialFen, game->variant == 1);
+    return;
+  }
+  for (int i = game->InitialGameCnt; i < gamecnt; i++) MoveMake(board, game->boards[i - game->InitialGameCnt].move);
+}
 
 void GameInit(game_t *game) {
   // The texts hold nothing yet: set them null without freeing.

@@ -2,6 +2,8 @@
 // The game record: initial position, moves with thinking times, PGN tags and
 // result, and the PGN text written for it.
 
+struct board_t;
+
 constexpr int GAME_MAX_PLY = 1200;
 
 // How a game ended, as its PGN result token says.
@@ -65,6 +67,9 @@ int GameCheckFen(const game_t *game, const char *fen);
 // A rejected text prints "Internal error: %d\n", an unplayable position
 // "Illegal position: %s\n"; the record is then unchanged. Returns GAME_SETUP_...
 int GameSetBoard(game_t *game, const char *fen);
+// Rebuilds the position of a game record at ply gamecnt (-2: after the last
+// move, -1: the initial position).
+void BoardFromGame(board_t *board, const game_t *game, int gamecnt);
 // Number of plies the record holds.
 inline int GameLength(const game_t *game) { return game->RealGameCnt - game->InitialGameCnt; }
 // Appends a move played in the record's last position, the opponent's (no

@@ -10,7 +10,7 @@
 #include "board/null.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
-#include "eval/material.h"
+#include "board/material.h"
 #include "eval/score.h"
 #include "eval/swap.h"
 #include "search/history.h"
@@ -119,7 +119,7 @@ void SearchInit(option_list_t *options) {
   s.UseGTB = OptionGetBool(options, "UseGaviotaTableBases");
   s.DumpTree = OptionGetBool(options, "DumpTree");
   s.SaveTT = s.UseTT;
-  s.RandomizeEval = OptionGetBool(options, "RandomizeEval");
+  EvalRandomize = OptionGetBool(options, "RandomizeEval");
   s.FutMarginsAmpli = FUT_MARGINS_AMPLI;
   s.FutMarginsBias = FUT_MARGINS_BIAS;
   s.FutMargins[0] = 0;

@@ -1,13 +1,12 @@
 #pragma once
-// The working record of one search thread (searchdata_t) and the global
-// switches of the search (search_t).
-//
-// Kept free of anything above the board: the evaluation reads and raises the
-// lazy-evaluation margins held here.
+// The working record of one search thread (searchdata_t); the switches of the
+// search (search_t) are in switches.h. The evaluation's part of the record
+// (its caches and margins) is an evalctx_t, which the record extends.
 #include <csetjmp>
 #include <cstdint>
 
 #include "board/moveseq.h"
+#include "eval/evalctx.h"
 #include "eval/score.h"
 #include "search/switches.h"
 #include "base/timer.h"
@@ -41,7 +40,7 @@ inline constexpr int CLOCK_CHECK_NODES = 512;
 // thread's record points at the global tables; a helper's at its own history
 // and pawn table and at views of the shared transposition table and
 // evaluation cache that count into their own statistics.
-struct searchdata_t {
+struct searchdata_t : evalctx_t {
   jmp_buf rootpointer;          // where an abandoned search returns to
   int RootDepth;
   int RootScore;
@@ -54,17 +53,12 @@ struct searchdata_t {
   timer__t timer;               // start of the search
   history_t *history;
   ttable_t *ttable;             // transposition table (or a helper's view of it)
-  etable_t *etable;             // evaluation cache (or a view); null: the global one
-  ptable_t *ptable;             // pawn table; null: the global one
   helperlink_t *helper;         // null on the main thread; a helper's stop flag and node count
   // With several threads, what they share of their iterations (null: one
   // thread alone), and where an iteration another thread has finished first
   // is given up.
   smpshared_t *shared;
   jmp_buf iteration;
-  // Largest error seen of the evaluation's two estimates, per side; the
-  // search resets them at every node and the evaluation only raises them.
-  int lazydiff[2], posdiff[2];
   int killer1[MAXPLYDEPTH], killer2[MAXPLYDEPTH];
   int Hashmv[MAXPLYDEPTH];
   uint8_t reduction[MAXPLYDEPTH];
@@ -102,12 +96,7 @@ void SearchDataSave(const searchdata_t *searchdata, int ply, searchdatasave_t *s
 void SearchDataRestore(searchdata_t *searchdata, int ply, const searchdatasave_t *save);
 
 
-// The lazy-evaluation margins the search starts every node with.
-inline constexpr int LAZY_EVAL_MARGIN1 = 300;
-inline constexpr int LAZY_EVAL_MARGIN2 = 150;
-
 // Resets both sides' lazy-evaluation margins to the values of search.
 inline void SearchDataResetMargins(searchdata_t *searchdata) {
-  searchdata->posdiff[0] = searchdata->posdiff[1] = search.LazyEvalMargin1;
-  searchdata->lazydiff[0] = searchdata->lazydiff[1] = search.LazyEvalMargin2;
+  EvalCtxSetMargins(searchdata, search.LazyEvalMargin1, search.LazyEvalMargin2);
 }

@@ -2,20 +2,16 @@
 // Statistics of one search: node, evaluation, extension and pruning counters
 // and the search's result. The caller owns the record; the evaluation and the
 // search only count into it.
-//
-// Kept free of anything above the board: the evaluation counts into it.
+// The evaluation's counters are an evalcounts_t, which the record extends.
 // Counters are 64-bit: a long analysis passes 2^32 nodes within hours.
 #include <cstdint>
 
 #include "board/moveseq.h"
+#include "eval/evalctx.h"
 
-struct searchstats_t {
+struct searchstats_t : evalcounts_t {
   uint64_t NodeCnt;      // search nodes and root passes
   uint64_t QuiesCnt;     // quiescence nodes
-  uint64_t EvalCnt;      // evaluations not answered by the evaluation cache
-  uint64_t EvalMatCnt;   // evaluations that stopped after the material estimate
-  uint64_t EvalLazyCnt;  // evaluations that stopped after the cheap terms
-  uint64_t EvalFullCnt;  // full evaluations
   uint64_t OneRepCnt;
   uint64_t ChkExtCnt;
   uint64_t RcpExtCnt;

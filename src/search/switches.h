@@ -37,7 +37,6 @@ struct search_t {
   int DumpTree;
   int DumpId;
   int SaveTT;
-  int RandomizeEval;  // add a per-position parity bit to the evaluation
   int FutMarginsAmpli, FutMarginsBias;
   int FutMargins[5];
   int HistoryGood, HistoryBad;

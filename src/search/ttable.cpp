@@ -282,6 +282,16 @@ int TTablePerftGet(ttable_t *ttable, const board_t *board, uint8_t depth, uint64
   return 1;
 }
 
+perft_cache_t TTablePerftCache(ttable_t *ttable) {
+  return {ttable,
+          [](void *table, const board_t *board, uint8_t depth, uint64_t *count) {
+            return TTablePerftGet(static_cast<ttable_t *>(table), board, depth, count);
+          },
+          [](void *table, const board_t *board, uint8_t depth, uint64_t count) {
+            TTablePerftPut(static_cast<ttable_t *>(table), board, depth, count);
+          }};
+}
+
 void TTShow(const ttable_t *ttable, const board_t *board) {
   const HashType key = board->HashKey;
   Output("Age=%u Hash=%016" PRIx64 " \n", static_cast<unsigned>(ttable->Age), key);

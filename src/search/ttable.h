@@ -12,18 +12,16 @@
 #include <cstdint>
 
 #include "board/hash.h"
+#include "board/perft.h"
+#include "eval/score.h"
 
 struct board_t;
 
 // Slots a position may occupy, starting at its index.
 inline constexpr int ClusterSize = 4;
 
-// Bound bits of ttable_slot_t::flag; 0 marks a slot never written.
-inline constexpr uint8_t QUIESCENT = 0x01;   // depth 0: a quiescence result, no bound
-inline constexpr uint8_t LOWERBOUND = 0x02;  // score >= beta (fail high)
-inline constexpr uint8_t UPPERBOUND = 0x04;  // score <= alpha (fail low)
-inline constexpr uint8_t EXACTSCORE = 0x08;  // alpha < score < beta
-inline constexpr uint8_t THREAT = 0x10;      // the null move failed low to a threat here
+// Besides the bound bits of score.h (QUIESCENT ... EXACTSCORE) a slot's flag holds:
+inline constexpr uint8_t THREAT = 0x10;  // the null move failed low to a threat here
 
 // Several search threads read and write the table at once without locks. A
 // slot keeps its payload in one 64-bit word and the key XOR that word in
@@ -118,6 +116,9 @@ void TTableRefresh(ttable_t *ttable, const board_t *board);
 void TTablePerftPut(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t perft);
 // 1 and the count when the first slot holds this key at this depth, else 0.
 int TTablePerftGet(ttable_t *ttable, const board_t *board, uint8_t depth, uint64_t *perft);
+
+// The table as perft's count cache (TTablePerftGet and TTablePerftPut on ttable).
+perft_cache_t TTablePerftCache(ttable_t *ttable);
 
 // Prints the position's entries ("show hash").
 void TTShow(const ttable_t *ttable, const board_t *board);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "search/iterate.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"

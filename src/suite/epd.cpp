@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "board/position.h"
 #include "base/fileio.h"
 #include "base/log.h"
 #include "record/protocol.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "eval/etable.h"
 #include "eval/ptable.h"
 #include "search/iterate.h"

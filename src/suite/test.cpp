@@ -6,6 +6,8 @@
 #include "board/board.h"
 #include "board/genmove.h"
 #include "board/movelist.h"
+#include "board/notation.h"
+#include "board/position.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
 #include "eval/score.h"

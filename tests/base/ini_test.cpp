@@ -197,7 +197,7 @@ TEST_F(IniFileTest, SaveFailureIsReported) {
   static ini_t ini;
   IniInit(&ini);
   testing::internal::CaptureStdout();
-  IniSave(&ini, "no/such/dir/x.ini");
+  IniSave(&ini, "no/such/dir/x.ini", "tellusererror ");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "tellusererror IniSave(): no/such/dir/x.ini: No such file or directory.\n");
 }

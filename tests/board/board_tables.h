@@ -9,9 +9,10 @@
 #include "board/board.h"
 #include "board/hash.h"
 #include "board/magic.h"
+#include "board/position.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "board/material.h"
+#include "board/pst.h"
 #include "base/log.h"
 #include "record/protocol.h"
 

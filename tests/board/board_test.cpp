@@ -4,6 +4,8 @@
 #include <string>
 
 #include "board/move.h"
+#include "board/genmove.h"
+#include "board/position.h"
 #include "board_tables.h"
 #include "record/game.h"
 

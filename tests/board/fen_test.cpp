@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "board/attack.h"
+#include "board/position.h"
 #include "board_tables.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/movelist.h"
+#include "board/position.h"
 #include "genmove_test_util.h"
 
 using namespace genmove_test;

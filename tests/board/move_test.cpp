@@ -9,6 +9,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/null.h"
+#include "board/position.h"
 #include "genmove_test_util.h"
 
 using namespace genmove_test;

@@ -6,6 +6,7 @@
 
 #include "board/attack.h"
 #include "board/movelist.h"
+#include "board/notation.h"
 #include "move_test_util.h"
 
 namespace {

@@ -10,6 +10,12 @@
 
 namespace {
 
+// The transposition table as perft's cache when hash is set, else no cache.
+const perft_cache_t *CacheOf(int hash) {
+  static const perft_cache_t cache = TTablePerftCache(&TTable);
+  return hash ? &cache : nullptr;
+}
+
 class PerftTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -26,7 +32,7 @@ class PerftTest : public ::testing::Test {
       TTableZero(&TTable);
       for (size_t d = 1; d <= counts.size(); d++) {
         uint64_t nodes = 0;
-        EXPECT_EQ(Perft(&board, static_cast<int>(d), &nodes, hash), counts[d - 1])
+        EXPECT_EQ(Perft(&board, static_cast<int>(d), &nodes, CacheOf(hash)), counts[d - 1])
             << fen << " depth " << d << " hash " << hash;
         EXPECT_GT(nodes, 0u);
         EXPECT_EQ(BoardIsEqual(&board, &before), 0);
@@ -47,7 +53,7 @@ TEST_F(PerftTest, Kiwipete) {
 TEST_F(PerftTest, KiwipeteDepthFiveWithCache) {
   board_t board = BoardTestFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   uint64_t nodes = 0;
-  EXPECT_EQ(Perft(&board, 5, &nodes, 1), 193690690u);
+  EXPECT_EQ(Perft(&board, 5, &nodes, CacheOf(1)), 193690690u);
 }
 
 TEST_F(PerftTest, WellKnownPositions) {
@@ -85,7 +91,7 @@ TEST_F(PerftTest, LastPlyCountMatchesTheLegalMoves) {
       movelist_t legal;
       GenMoves(&board, &legal);
       uint64_t nodes = 0;
-      ASSERT_EQ(Perft(&board, 1, &nodes, 0), static_cast<uint64_t>(legal.gencnt))
+      ASSERT_EQ(Perft(&board, 1, &nodes, nullptr), static_cast<uint64_t>(legal.gencnt))
           << fen << " after " << ply << " random plies: " << BoardTestToFen(board);
       positions++;
       with_ep += board.ep >= 0;
@@ -102,15 +108,15 @@ TEST_F(PerftTest, LastPlyCountMatchesTheLegalMoves) {
 TEST_F(PerftTest, DepthZeroAndPositionsWithoutMoves) {
   board_t board = BoardTestFen(kStartFen);
   uint64_t nodes = 0;
-  EXPECT_EQ(Perft(&board, 0, &nodes, 0), 1u);
-  EXPECT_EQ(Perft(&board, -3, &nodes, 1), 1u);
+  EXPECT_EQ(Perft(&board, 0, &nodes, nullptr), 1u);
+  EXPECT_EQ(Perft(&board, -3, &nodes, CacheOf(1)), 1u);
   for (const char *fen : {"6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1",
                           "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
     board_t end = BoardTestFen(fen);
     for (int d = 1; d <= 3; d++) {
       for (int hash = 0; hash <= 1; hash++) {
         uint64_t n = 0;
-        const uint64_t count = Perft(&end, d, &n, hash);
+        const uint64_t count = Perft(&end, d, &n, CacheOf(hash));
         // The first position still has moves; the mate and the stalemate have none.
         if (fen[0] == '6')
           EXPECT_GT(count, 0u);
@@ -124,10 +130,10 @@ TEST_F(PerftTest, DepthZeroAndPositionsWithoutMoves) {
 TEST_F(PerftTest, NodeCounterCountsCallsNotLeaves) {
   board_t board = BoardTestFen(kStartFen);
   uint64_t nodes = 0;
-  EXPECT_EQ(Perft(&board, 2, &nodes, 0), 400u);
+  EXPECT_EQ(Perft(&board, 2, &nodes, nullptr), 400u);
   EXPECT_EQ(nodes, 21u);  // the root and its 20 children; the leaves are counted in bulk
   nodes = 0;
-  EXPECT_EQ(Perft(&board, 1, &nodes, 0), 20u);
+  EXPECT_EQ(Perft(&board, 1, &nodes, nullptr), 20u);
   EXPECT_EQ(nodes, 1u);
 }
 
@@ -137,7 +143,7 @@ TEST_F(PerftTest, DivisionSumsToTheCount) {
       board_t board = BoardTestFen(fen);
       movelist_t div;
       uint64_t counts[MAXMOVES];
-      PerftDiv(&board, &div, 3, hash, counts);
+      PerftDiv(&board, &div, 3, CacheOf(hash), counts);
       movelist_t legal;
       GenMoves(&board, &legal);
       ASSERT_EQ(div.gencnt, legal.gencnt);
@@ -148,7 +154,7 @@ TEST_F(PerftTest, DivisionSumsToTheCount) {
         sum += counts[i];
       }
       uint64_t nodes = 0;
-      EXPECT_EQ(sum, Perft(&board, 3, &nodes, 0));
+      EXPECT_EQ(sum, Perft(&board, 3, &nodes, nullptr));
     }
   }
 }
@@ -157,7 +163,7 @@ TEST_F(PerftTest, DivisionPrintsWholeCounts) {
   board_t board = BoardTestFen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
   movelist_t div;
   uint64_t counts[MAXMOVES];
-  PerftDiv(&board, &div, 1, 0, counts);
+  PerftDiv(&board, &div, 1, nullptr, counts);
   ASSERT_GT(div.gencnt, 2);
   // Counts beyond the 32-bit score field keep their full value.
   counts[0] = 5000000000ULL;

@@ -5,7 +5,7 @@
 #include "../board/genmove_test_util.h"
 #include "board/attack.h"
 #include "board/magic.h"
-#include "eval/pin.h"
+#include "board/pin.h"
 
 using namespace genmove_test;
 

@@ -11,6 +11,7 @@
 #include "../app/startup_fixture.h"
 #include "board/board.h"
 #include "board/move.h"
+#include "board/position.h"
 #include "board/square.h"
 #include "book/book.h"
 #include "base/log.h"

@@ -13,7 +13,7 @@
 #include "eval/etable.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
-#include "eval/material.h"
+#include "board/material.h"
 #include "eval/ptable.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
@@ -40,18 +40,20 @@ class EvalTest : public ::testing::Test {
     PTableZero(&PTable);
     ETableZero(&ETable);
     saved_evals_ = evals;
-    saved_randomize_ = search.RandomizeEval;
-    search.RandomizeEval = 0;
+    saved_randomize_ = EvalRandomize;
+    EvalRandomize = 0;
     ResetRecords();
   }
   void TearDown() override {
     evals = saved_evals_;
-    search.RandomizeEval = saved_randomize_;
+    EvalRandomize = saved_randomize_;
   }
 
   // Fresh statistics and the margins the search starts every node with.
   void ResetRecords() {
     memset(&sd_, 0, sizeof sd_);
+    sd_.etable = &ETable;
+    sd_.ptable = &PTable;
     sd_.posdiff[0] = sd_.posdiff[1] = 300;
     sd_.lazydiff[0] = sd_.lazydiff[1] = 150;
     memset(&ss_, 0, sizeof ss_);

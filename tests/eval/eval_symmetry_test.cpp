@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eval_fixture.h"
+#include "board/position.h"
 
 namespace {
 

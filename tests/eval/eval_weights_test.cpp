@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/piece.h"
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "base/option.h"
 #include "app/optionhooks.h"
 

@@ -5,6 +5,7 @@
 
 #include "eval_fixture.h"
 #include "base/random.h"
+#include "board/position.h"
 
 namespace {
 
@@ -175,9 +176,9 @@ TEST_F(EvalTest, RandomizeEvalAddsAStableBitPerPosition) {
   int ones = 0, zeros = 0;
   for (const board_t &b : positions) {
     if (b.phase > 5) continue;
-    search.RandomizeEval = 0;
+    EvalRandomize = 0;
     const int plain = Fresh(b);
-    search.RandomizeEval = 1;
+    EvalRandomize = 1;
     const int first = Fresh(b), second = Fresh(b);
     EXPECT_EQ(first, second);
     const uint64_t mix = (_Random ^ b.HashKey) * 0x0101010101010101ULL;
@@ -294,6 +295,8 @@ int WeightEffect(EvalTest *t, const board_t &b, int16_t *weight, Get get) {
   (void)t;
   PTableZero(&PTable);
   searchdata_t sd{};
+  sd.etable = &ETable;
+  sd.ptable = &PTable;
   SearchDataResetMargins(&sd);
   searchstats_t ss{};
   evaldata_t e;

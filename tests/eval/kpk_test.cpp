@@ -4,6 +4,7 @@
 
 #include "../board/board_tables.h"
 #include "eval/kpk.h"
+#include "board/position.h"
 
 #ifdef QEL_HAVE_GAVIOTATB
 #include <gtb-probe.h>

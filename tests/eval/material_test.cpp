@@ -1,4 +1,4 @@
-#include "eval/material.h"
+#include "board/material.h"
 #include "eval/materialfill.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 
 #include "board/genmove.h"
 #include "board/movelist.h"
+#include "board/position.h"
 #include "eval_fixture.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "search/ttable.h"
 #include "base/input.h"
 #include "base/option.h"

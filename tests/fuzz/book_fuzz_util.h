@@ -9,6 +9,7 @@
 
 #include "../support/engine_tables.h"
 #include "board/board.h"
+#include "board/position.h"
 
 // Fills boards[0..count-1] from fens under standard rules and boards[count]
 // from fens[1] (a castling position) under Fischer Random rules.

@@ -12,6 +12,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/movelist.h"
+#include "board/position.h"
 #include "book/book.h"
 #include "book/eco.h"
 #include "book_fuzz_util.h"

@@ -11,6 +11,7 @@
 #include "../support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "eval/eval.h"
 #include "suite/epd.h"
 

@@ -9,6 +9,8 @@
 #include "../support/engine_tables.h"
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "board/genmove.h"
+#include "board/position.h"
 #include "eval/eval.h"
 
 namespace {

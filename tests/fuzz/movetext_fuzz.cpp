@@ -17,6 +17,7 @@
 #include "board/movelist.h"
 #include "board/moveseq.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "eval/eval.h"
 
 namespace {

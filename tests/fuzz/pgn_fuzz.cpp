@@ -11,6 +11,7 @@
 #include "pgn_fuzz_util.h"
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "eval/eval.h"
 #include "record/game.h"
 #include "record/lexpgn.h"

@@ -17,6 +17,7 @@
 #include "board/board.h"
 #include "board/genmove.h"
 #include "board/movelist.h"
+#include "board/position.h"
 #include "frontend/uci.h"
 #include "search/ttable.h"
 #include "app/init.h"

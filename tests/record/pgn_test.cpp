@@ -17,6 +17,7 @@
 #include "../board/board_tables.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "record/game.h"
 #include "record/lexpgn.h"
 #include "base/log.h"

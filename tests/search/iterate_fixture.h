@@ -11,6 +11,7 @@
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "search/iterate.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"

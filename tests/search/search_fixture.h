@@ -40,7 +40,7 @@ class SearchTest : public ::testing::Test {
     TTableZero(&TTable);
     saved_search_ = search;
     SearchInit(DefaultOptions());
-    search.RandomizeEval = 0;
+    EvalRandomize = 0;
     SearchDataInit(&sd_);
     memset(&ss_, 0, sizeof ss_);
     memset(&sp_, 0, sizeof sp_);

@@ -11,6 +11,8 @@
 #include "search_fixture.h"
 #include "base/log.h"
 #include "base/option.h"
+#include "board/position.h"
+#include "board/genmove.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "record/game.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"

@@ -10,6 +10,7 @@
 
 #include "../app/startup_fixture.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "search/iterate.h"
 #include "search/searchparams.h"
 #include "search/searchstats.h"

@@ -6,8 +6,8 @@
 #include "board/magic.h"
 #include "eval/etable.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "board/material.h"
+#include "board/pst.h"
 #include "eval/ptable.h"
 
 // Bitboards, hash keys, magics, default weights, piece-square and material
