@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
   std::vector<material_slot_t> table(MATERIAL_TABLE_SIZE);
   MaterialFill(weights, table.data());
 
-  // Writable: a weights file with other piece values refills it (MaterialSetWeights).
+  // Writable: a weights file with other piece values refills it (MaterialFill, from the weights file loader).
   // The entry is six bytes of narrow fields: written as laid out in memory, which is the
   // same for the 64-bit and the 32-bit x86 builds.
   static_assert(sizeof(material_slot_t) == 6, "material entries are packed as six bytes");

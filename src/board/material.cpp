@@ -11,9 +11,6 @@ int MaterialDelta[2][8] = {
 
 namespace {
 
-// The weights the table holds now: the built-in ones until MaterialSetWeights.
-material_weights_t Held = {{0, 100, 350, 350, 550, 1100, 0, 0}, 2, 4};
-
 constexpr int kDeltas[2][8] = {
   {0, 54, 6, 18, 2, 1, 0, 0},
   {0, 26244, 2916, 8748, 972, 486, 0, 0},
@@ -49,16 +46,4 @@ void MaterialFromIndex(int material[2][8], int index) {
 void MaterialInit() {
   for (int c = 0; c < 2; c++)
     for (int p = 0; p < 8; p++) MaterialDelta[c][p] = kDeltas[c][p];
-}
-
-void MaterialSetWeights(const int value[8], int tradepawns, int tradepiece) {
-  material_weights_t w{};
-  for (int p = pawn; p <= queen; p++) w.value[p] = value[p];
-  w.tradepawns = tradepawns;
-  w.tradepiece = tradepiece;
-  bool same = w.tradepawns == Held.tradepawns && w.tradepiece == Held.tradepiece;
-  for (int p = pawn; p <= queen; p++) same = same && w.value[p] == Held.value[p];
-  if (same) return;
-  MaterialFill(w, Material);
-  Held = w;
 }

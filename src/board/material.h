@@ -68,8 +68,8 @@ inline constexpr material_digit_t MaterialDigits[10] = {
 };
 
 // Built with the program for the default weights (see MaterialInit), and
-// refilled by MaterialSetWeights when other piece values or trade-down weights
-// are loaded.
+// refilled (MaterialFill) when a weights file brings other piece values or
+// trade-down weights.
 extern material_slot_t Material[MATERIAL_TABLE_SIZE];
 
 // MaterialDelta[colour][piece]: the weight of one piece in the index (0 for
@@ -80,10 +80,6 @@ extern int MaterialDelta[2][8];
 // when the program is built, from the default piece values and trade-down weights
 // (which EvalInit always restores).
 void MaterialInit();
-
-// Refills Material for the named piece values (pawn ... queen) and trade-down
-// weights, when they differ from those it holds. Not while a search runs.
-void MaterialSetWeights(const int value[8], int tradepawns, int tradepiece);
 
 // The index of the counts material[colour][piece] (pawn ... queen; other
 // entries ignored). Counts beyond MaterialLimit give a neutral entry's index,

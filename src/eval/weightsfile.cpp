@@ -10,10 +10,29 @@
 #include <vector>
 
 #include "board/piece.h"
-#include "eval/material.h"
+#include "board/material.h"
+#include "eval/materialfill.h"
 #include "base/fileio.h"
 
 namespace {
+
+// The weights the table holds now: the built-in ones until MaterialSetWeights.
+material_weights_t Held = {{0, 100, 350, 350, 550, 1100, 0, 0}, 2, 4};
+
+// Refills Material for the named piece values (pawn ... queen) and trade-down
+// weights, when they differ from those it holds. Not while a search runs.
+void MaterialSetWeights(const int value[8], int tradepawns, int tradepiece) {
+  material_weights_t w{};
+  for (int p = pawn; p <= queen; p++) w.value[p] = value[p];
+  w.tradepawns = tradepawns;
+  w.tradepiece = tradepiece;
+  bool same = w.tradepawns == Held.tradepawns && w.tradepiece == Held.tradepiece;
+  for (int p = pawn; p <= queen; p++) same = same && w.value[p] == Held.value[p];
+  if (same) return;
+  MaterialFill(w, Material);
+  Held = w;
+}
+
 
 constexpr int I16_MIN = -32768;
 constexpr int I16_MAX = 32767;

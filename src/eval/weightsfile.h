@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "eval/pst.h"
+#include "board/pst.h"
 #include "eval/weights.h"
 
 // Everything a weights file holds.

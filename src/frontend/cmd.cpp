@@ -30,6 +30,7 @@
 #include "base/log.h"
 #include "base/option.h"
 #include "frontend/optioncmd.h"
+#include "frontend/session.h"
 #include "record/protocol.h"
 #include "base/signals.h"
 #include "base/util.h"
@@ -43,10 +44,6 @@
 char *input_cmd = nullptr;
 
 namespace {
-
-// Set by a handler that released its own line early and ran until another
-// line arrived: that line is the user's next command, not to be released.
-bool line_left_for_loop = false;
 
 // Largest hash size in slots that "hashsize" accepts (the command line's limit).
 constexpr int64_t HASHSIZE_MAX = 67108863;
@@ -286,16 +283,14 @@ void parse_line(char *line) {
   input_cmd = nullptr;
 }
 
-void LeaveNextLineForLoop(void) { line_left_for_loop = true; }
-
 void parse_input(void) {
   char *line = InputLook();
   if (line == nullptr) return;
-  line_left_for_loop = false;
+  Session.line_left_for_loop = false;
   parse_line(line);
   // A handler that waited for more input ("perftmc", the player list) has
   // released its line already; a second release would let the reader skip one.
-  if (!line_left_for_loop && input_status.load() == 1) InputWakeup();
+  if (!Session.line_left_for_loop && input_status.load() == 1) InputWakeup();
 }
 
 void DoHumanMove(void) {
@@ -378,7 +373,7 @@ void cmd_annotate(void) {
     }
   }
   Annotate(words[0].c_str(), words[1].c_str(), seconds);
-  line_left_for_loop = true;
+  Session.line_left_for_loop = true;
 }
 
 void cmd_bench(void) { BenchShow(); }
@@ -867,14 +862,14 @@ void cmd_solve(void) {
   searchparams_t searchparams;
   SearchParamsCreate(&searchparams, &Protocol);
   Solve(token[1], &searchparams);
-  line_left_for_loop = true;
+  Session.line_left_for_loop = true;
 }
 
 void cmd_solvests(void) {
   searchparams_t searchparams;
   SearchParamsCreate(&searchparams, &Protocol);
   SolveSTS(token[1], &searchparams);
-  line_left_for_loop = true;
+  Session.line_left_for_loop = true;
 }
 
 void cmd_st(void) {

@@ -28,10 +28,6 @@ extern char *input_cmd;
 // Executes the line waiting in the mailbox and releases it, unless the handler
 // already did.
 void parse_input(void);
-// Called by a handler that released its own line and ran on: whatever line
-// waits in the mailbox now is the next command, which parse_input must leave
-// for the command loop.
-void LeaveNextLineForLoop(void);
 // Executes one line (split and trimmed in place) as parse_input does, without
 // the mailbox.
 void parse_line(char *line);

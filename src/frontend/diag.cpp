@@ -14,7 +14,7 @@
 #include "board/genmove.h"
 #include "board/movelist.h"
 #include "board/perft.h"
-#include "frontend/cmd.h"
+#include "frontend/session.h"
 #include "eval/eval.h"
 #include "eval/hung.h"
 #include "board/pin.h"

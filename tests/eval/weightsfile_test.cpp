@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "eval/etable.h"
-#include "eval/material.h"
+#include "board/material.h"
 #include "eval/materialfill.h"
 #include "eval/ptable.h"
 #include "eval_fixture.h"
