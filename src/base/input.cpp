@@ -15,6 +15,13 @@ std::atomic<int> input_status{0};
 char *token[3];
 
 namespace {
+// Set once standard input has ended; the "quit" that stands for it follows.
+std::atomic<bool> input_ended{false};
+}  // namespace
+
+bool InputEnded(void) { return input_ended.load(); }
+
+namespace {
 
 // How the reader asks the program to stop and learns that it stops; set by InputInit.
 input_quit_t QuitHooks;
@@ -78,7 +85,10 @@ void input_func() {
   std::string line;
   while (!QuitHooks.requested()) {
     // End of input (the GUI closed the pipe) or a read error: leave in order.
-    if (!ReadLine(&line)) line = "quit";
+    if (!ReadLine(&line)) {
+      line = "quit";
+      input_ended.store(true);
+    }
     // Trim and look for "quit" on local words before anyone else can see the line, so
     // that a running search notices the request at once.
     char *words[3];

@@ -29,6 +29,9 @@ char *InputLook(void);
 // Call only while a line is waiting.
 void InputWakeup(void);
 void InputCleanup(void);
+// True once standard input has ended: the "quit" in the mailbox (or executed)
+// stands for the end of input, not for a line anybody typed.
+bool InputEnded(void);
 
 // Splits line into token and removes its trailing white space.
 void split_input(char *line);

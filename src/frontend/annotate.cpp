@@ -1,12 +1,16 @@
 #include "frontend/annotate.h"
 
+#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,7 @@ using GamePtr = std::unique_ptr<game_t, GameDeleter>;
 struct ReadGame {
   GamePtr game;
   bool broken;
+  std::string why;  // what made a broken game unreadable
 };
 
 GamePtr NewGame() {
@@ -62,11 +67,28 @@ GamePtr NewGame() {
   return game;
 }
 
-// Reads every game of the file; false when it cannot be opened.
+// Why a game could not be read, with the move where the reading stopped:
+// "illegal move 2. Ke3", "Illegal character ~ in input stream at move 3".
+std::string BrokenText(const game_t *game, const pgn_game_info_t &info) {
+  if (info.bad_fen) return Printable(info.error);
+  const int ply = game->InitialGameCnt + GameLength(game);
+  char number[32];
+  snprintf(number, sizeof number, ply % 2 == 0 ? "%d. " : "%d... ", ply / 2 + 1);
+  if (!info.move.empty() && info.error.rfind("Illegal move", 0) == 0)
+    return std::string("illegal move ") + number + Printable(info.move);
+  std::string why = info.error.empty() ? std::string("unreadable text") : Printable(info.error);
+  if (!info.move.empty()) return why + " (move " + number + Printable(info.move) + ")";
+  number[strlen(number) - 1] = '\0';
+  return why + " at move " + number;
+}
+
+// Reads every game of the file; false when it cannot be opened. The reader
+// is quiet: each broken game is reported once, by the run, in its turn.
 bool ReadGames(const char *file, std::vector<ReadGame> *games) {
   pgn_iter_t iter;
   PGNIterInit(&iter);
   if (!PGNIterStart(&iter, file)) return false;
+  PGNIterSetQuiet(&iter, true);
   const int flags = (ProtocolFlag(&Protocol, MANUAL) ? MANUAL : 0) | (ProtocolFlag(&Protocol, THINK) ? THINK : 0);
   bool after_broken = false;
   for (;;) {
@@ -77,7 +99,14 @@ bool ReadGames(const char *file, std::vector<ReadGame> *games) {
     // tag section is the rest of the broken game, not a game of its own.
     if (after_broken && !info.tags) continue;
     after_broken = info.status == PGN_GAME_BROKEN;
-    games->push_back({std::move(game), after_broken});
+    // Comments with neither tags nor moves are no game.
+    if (!after_broken && !info.tags && GameLength(game.get()) == 0) continue;
+    // A game whose set-up cannot be played is no game from its start position either.
+    const bool broken = after_broken || info.bad_fen;
+    std::string why = broken ? BrokenText(game.get(), info) : std::string();
+    // Binary data was reported by the reader, with its offset; the game ends there.
+    if (after_broken && info.error.empty() && PGNIterRefused(&iter)) why = "no PGN text (binary data)";
+    games->push_back({std::move(game), broken, std::move(why)});
   }
   PGNIterClose(&iter);
   // The reader readies a loaded game for play (force mode off, no move due);
@@ -91,14 +120,14 @@ bool ReadGames(const char *file, std::vector<ReadGame> *games) {
   return true;
 }
 
-// A score from White's view as "+0.35", "-1.20", "0.00", or a mate as "+M3"
-// (White mates in three moves) and "-M2".
+// A score from White's view as "+0.35", "-1.20", "0.00", or a mate as "#3"
+// (White mates in three moves) and "#-2" (Black mates in two).
 std::string ScoreText(int score) {
   char text[32];
   if (score > MATE_BOUND)
-    snprintf(text, sizeof text, "+M%d", (MATE - score + 1) / 2);
+    snprintf(text, sizeof text, "#%d", (MATE - score + 1) / 2);
   else if (score < -MATE_BOUND)
-    snprintf(text, sizeof text, "-M%d", (MATE + score + 1) / 2);
+    snprintf(text, sizeof text, "#-%d", (MATE + score + 1) / 2);
   else if (score == 0)
     snprintf(text, sizeof text, "0.00");
   else
@@ -142,6 +171,9 @@ void Analyse(const board_t *position, bool last, double seconds, Analysis *a) {
   Iterate(&board, &params, &stats);
   a->score = stats.RootPVScore;
   a->depth = stats.RootPVDepth;
+  // Once a mate is found, deeper iterations only confirm it: the depth shown
+  // is the one that found it.
+  if (stats.RootMateDepth > 0 && stats.RootMateScore == stats.RootPVScore) a->depth = stats.RootMateDepth;
   a->best = stats.RootPV;
   a->line.count = 0;
   for (int k = 0; k < stats.RootPVSeq.gencnt && k < GAME_NOTE_LINE_MAX; k++)
@@ -224,7 +256,90 @@ void ShowStatus(Progress &progress, int game, int position, int positions) {
   progress.shown = len;
 }
 
-bool Interrupted() { return ProtocolFlag(&Protocol, QUIT) || InputLook() != nullptr; }
+// A line typed during the run ends it after the current position. The end of
+// input does not: an annotation is a batch job, which a script starts and
+// then closes its input; it finishes, and the "quit" that stands for the end
+// of input is carried out afterwards.
+bool Interrupted() {
+  if (InputEnded()) return false;
+  return ProtocolFlag(&Protocol, QUIT) || InputLook() != nullptr;
+}
+
+// A temporary file beside the output, made before the first search, so that
+// an output that cannot be written fails at once instead of after every game
+// has been searched. The output itself is written at the end, through a file
+// of its own that replaces it only when complete; this one is then removed.
+class OutputProbe {
+ public:
+  ~OutputProbe() {
+    if (fd_ >= 0) {
+      close(fd_);
+      unlink(path_.c_str());
+    }
+  }
+  // False with the system's error number when no file can be made there.
+  bool Create(const std::string &out, int *error) {
+    std::string target = out;
+    struct stat st;
+    if (stat(out.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        *error = EISDIR;
+        return false;
+      }
+      // A device is written in place, and a link names the file to replace.
+      if (!S_ISREG(st.st_mode)) return true;
+      if (char *real = realpath(out.c_str(), nullptr)) {
+        target = real;
+        free(real);
+      }
+    }
+    path_ = target + ".XXXXXX";
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) {
+      *error = errno;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Removes the curves an earlier run left beside out for games this run did not
+// draw (it had more games, or a game is now skipped or cut short), so that
+// every OUT-N.svg belongs to the OUT.pgn beside it. Returns how many were
+// removed; *kept names those that could not be.
+int RemoveStaleCurves(const std::string &out, const std::set<int> &drawn, std::string *kept) {
+  const std::string sample = AnnotateCurveName(out.c_str(), 1);
+  const size_t slash = sample.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : sample.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? sample : sample.substr(slash + 1);
+  const std::string prefix = file.substr(0, file.size() - strlen("1.svg"));
+  DIR *d = opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  int removed = 0;
+  while (const dirent *e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.compare(name.size() - 4, 4, ".svg") != 0) continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (drawn.count(std::stoi(digits))) continue;
+    const std::string path = slash == std::string::npos ? name : dir + name;
+    if (unlink(path.c_str()) == 0) {
+      removed++;
+    } else {
+      if (!kept->empty()) *kept += ", ";
+      *kept += path;
+    }
+  }
+  closedir(d);
+  return removed;
+}
 
 // Marks, notes and the curve of one game from the analysis of its positions.
 struct GameResult {
@@ -305,30 +420,58 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
   if (summary) *summary = totals;
   // The run takes a while: let the reader go on, so that any line can end it.
   if (input_status.load() == 1) InputWakeup();
+  struct stat st;
+  if (in_name.empty() || stat(in_name.c_str(), &st) != 0) {
+    Output("Error opening file %s\n", in_name.c_str());
+    return false;
+  }
+  // A directory reads as no games at all, and a pipe or device may never end.
+  if (!S_ISREG(st.st_mode)) {
+    Output("Error: %s is not a regular file\n", in_name.c_str());
+    return false;
+  }
   if (SameFile(in_name.c_str(), out_name.c_str())) {
     Output("Error: %s is the input file\n", out_name.c_str());
     return false;
   }
   std::vector<ReadGame> games;
-  if (in_name.empty() || !ReadGames(in_name.c_str(), &games)) {
+  if (!ReadGames(in_name.c_str(), &games)) {
     Output("Error opening file %s\n", in_name.c_str());
+    return false;
+  }
+  const int count = static_cast<int>(games.size());
+  int readable = 0;
+  for (const ReadGame &g : games)
+    if (!g.broken) readable++;
+  if (readable == 0) {
+    for (int k = 0; k < count; k++)
+      Output("Game %d of %d skipped: %s\n", k + 1, count, games[static_cast<size_t>(k)].why.c_str());
+    Output("No game to annotate in %s: %s is left as it was\n", in_name.c_str(), out_name.c_str());
+    return false;
+  }
+  OutputProbe probe;
+  int error = 0;
+  if (!probe.Create(out_name, &error)) {
+    FileReportWriteError(out_name.c_str(), {file_failure_t::CREATE, error});
     return false;
   }
 
   Progress progress;
   TimerStart(&progress.timer);
-  progress.games = static_cast<int>(games.size());
+  progress.games = count;
   for (const ReadGame &g : games)
     if (!g.broken) progress.positions += GameLength(g.game.get()) + 1;
 
   std::string text;
-  int index = 0;
+  std::set<int> drawn;
+  int index = 0, full = 0;
+  bool partial = false;
   for (ReadGame &g : games) {
     index++;
     game_t *game = g.game.get();
     if (g.broken) {
       ClearStatus(progress);
-      Output("Game %d of %d skipped: it could not be read\n", index, progress.games);
+      Output("Game %d of %d skipped: %s\n", index, progress.games, g.why.c_str());
       totals.skipped++;
       continue;
     }
@@ -336,7 +479,8 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
     std::vector<Analysis> analysis(static_cast<size_t>(n) + 1);
     // From the last position back to the first: the hash table then carries
     // what the end of the game showed into the positions before it.
-    for (int i = n; i >= 0 && !totals.interrupted; i--) {
+    int i = n;
+    for (; i >= 0 && !totals.interrupted; i--) {
       board_t board;
       BoardFromGame(&board, game, game->InitialGameCnt + i);
       Analyse(&board, i == n, seconds, &analysis[static_cast<size_t>(i)]);
@@ -345,6 +489,10 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
       ShowStatus(progress, index, n + 1 - i, n + 1);
       if (Interrupted()) totals.interrupted = true;
     }
+    if (i < 0)
+      full++;
+    else
+      partial = true;
     GameResult result = Evaluate(game, analysis);
     SetAnnotator(game);
     // A game read without a date or players must not be given today's date or
@@ -357,9 +505,12 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
     free(pgn);
     totals.games++;
     for (int k = 0; k < 3; k++) totals.marks[k] += result.marks[k];
-    const std::string svg =
-        CurveToSvg(game->white_name, game->black_name, ResultText(game->result), result.curve);
-    WriteFile(AnnotateCurveName(out_name.c_str(), index).c_str(), svg);
+    // A game cut short keeps no curve: it would show a game half analysed.
+    if (i < 0) {
+      const std::string svg =
+          CurveToSvg(game->white_name, game->black_name, ResultText(game->result), result.curve);
+      if (WriteFile(AnnotateCurveName(out_name.c_str(), index).c_str(), svg)) drawn.insert(index);
+    }
     if (!Protocol.console)
       Output("Game %d of %d: %s - %s %s, %d moves, %d $6, %d $2, %d $4\n", index, progress.games,
              game->white_name ? game->white_name : "?", game->black_name ? game->black_name : "?",
@@ -368,9 +519,18 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
     if (totals.interrupted) break;
   }
   totals.written = WriteFile(out_name.c_str(), text);
+  totals.full = full;
   totals.seconds = TimerElapsed(&progress.timer);
   ClearStatus(progress);
-  if (totals.interrupted) Output("Annotation stopped by input: %d of %d games written\n", totals.games, progress.games);
+  if (totals.written) {
+    std::string kept;
+    const int removed = RemoveStaleCurves(out_name, drawn, &kept);
+    if (removed > 0) Output("Removed %d curves of an earlier run\n", removed);
+    if (!kept.empty()) Output("Curves of an earlier run remain: %s\n", kept.c_str());
+  }
+  if (totals.interrupted)
+    Output("Annotation stopped by input: %d of %d games annotated in full%s\n", full, progress.games,
+           partial ? ", the last one written in part" : "");
   Output("Annotated %d games (%d skipped) in %.1f s: %d positions, %d $6, %d $2, %d $4\n", totals.games,
          totals.skipped, totals.seconds, totals.positions, totals.marks[ANNOTATE_MARK_DUBIOUS],
          totals.marks[ANNOTATE_MARK_MISTAKE], totals.marks[ANNOTATE_MARK_BLUNDER]);

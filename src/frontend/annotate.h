@@ -25,6 +25,7 @@ enum { ANNOTATE_MARK_DUBIOUS = 0, ANNOTATE_MARK_MISTAKE = 1, ANNOTATE_MARK_BLUND
 
 struct annotate_summary_t {
   int games;        // games written
+  int full;         // of those, games annotated in full (a run stopped early cuts the last one short)
   int skipped;      // games that could not be read
   int positions;    // positions searched or scored
   int marks[3];     // marks by kind
@@ -40,10 +41,11 @@ int AnnotateMark(int best, int played);
 
 // Annotates every game of in into out, searching each position for seconds.
 // Prints one status line per game (or, in a console run, a line updated in
-// place) and a summary. A line of input ends the run after the current
-// position; what was done is written. The command line that started the run
-// is released first; a line that ended it is left waiting. False when in
-// could not be opened or out not written.
+// place) and a summary. A typed line ends the run after the current position;
+// what was done is written. The end of input does not end it. The command
+// line that started the run is released first; a line that ended it is left
+// waiting. out is replaced only when its new content is complete, and left as
+// it was when in holds no readable game. False when nothing was written.
 bool Annotate(const char *in, const char *out, double seconds, annotate_summary_t *summary = nullptr);
 
 // out's name for the evaluation curve of game number index (from 1): the

@@ -88,19 +88,6 @@ int CoordinateMove(const board_t *board, std::string_view word) {
   return MoveFromString(board, &move, text);
 }
 
-// A text of the GUI's as it is echoed back: printable, and cut short with
-// "..." when long, so that the reply stays one readable line.
-std::string Shown(const std::string &text) {
-  constexpr size_t kMax = 100;
-  std::string shown;
-  for (size_t k = 0; k < text.size() && k < kMax; k++) {
-    const unsigned char c = static_cast<unsigned char>(text[k]);
-    shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-  }
-  if (text.size() > kMax) shown += "...";
-  return shown;
-}
-
 // The start position under the castling rules the GUI asked for.
 void SetStart(board_t *board) { BoardFromFen(board, GAME_START_FEN, Chess960()); }
 
@@ -124,14 +111,14 @@ void ParsePosition(uci_t *uci, const std::vector<word_t> &words) {
     if (BoardFromFen(&scratch, fen.c_str(), Chess960()) != FEN_SUCCESS) {
       Log("UCI position rejected: bad FEN %s\n", fen.c_str());
       Output("info string Illegal FEN (%s): %s; position unchanged\n",
-             BoardFenFieldText(BoardFenError(fen.c_str(), Chess960())), Shown(fen).c_str());
+             BoardFenFieldText(BoardFenError(fen.c_str(), Chess960())), Printable(fen).c_str());
       return;
     }
     int playable = BoardCheckPlayable(&scratch);
     if (playable != PLAYABLE_OK) {
       Log("UCI position rejected: %s\n", BoardPlayableText(playable));
       Output("info string Illegal FEN (%s): %s; position unchanged\n", BoardPlayableText(playable),
-             Shown(fen).c_str());
+             Printable(fen).c_str());
       return;
     }
   }
@@ -144,7 +131,7 @@ void ParsePosition(uci_t *uci, const std::vector<word_t> &words) {
         Log("UCI position: illegal move %.*s, move list ends here\n", static_cast<int>(words[i].text.size()),
             words[i].text.data());
         Output("info string Illegal move %s (move %d of the list); position after the moves before it\n",
-               Shown(std::string(words[i].text)).c_str(), static_cast<int>(i - first + 1));
+               Printable(std::string(words[i].text)).c_str(), static_cast<int>(i - first + 1));
         break;
       }
       MoveMake(&scratch, move);

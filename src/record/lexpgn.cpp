@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdint>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +40,7 @@ struct pgn_scanner_t {
   std::string name;     // the file, for messages
   uint64_t offset = 0;  // bytes read from the file so far
   bool refused = false;  // reading stopped at a byte no PGN text holds
+  bool quiet = false;  // errors are kept for the caller, not printed
 };
 
 namespace {
@@ -107,6 +109,7 @@ void TakeWhile(pgn_scanner_t *s, Pred pred, std::string *text = nullptr) {
 
 // What one call knows about the game being read.
 struct ReadState {
+  pgn_scanner_t *scanner;
   game_t *game;
   board_t board;  // the position after the moves read so far
   tagtype tag = NO_TAG;
@@ -116,7 +119,26 @@ struct ReadState {
   int rav_count = 0;
   std::string comment;  // comment text not yet handed to the game
   bool cut_off = false;  // the input ended inside the game
+  bool bad_fen = false;  // the FEN tag holds no playable position
+  std::string error;     // the first error's message, without its line end
+  std::string move;      // the move text an error is about, else empty
 };
+
+// Reports an error of the game being read: printed, unless the caller reads
+// quietly, and kept (the first one) for the caller either way.
+void Report(ReadState &rs, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void Report(ReadState &rs, const char *fmt, ...) {
+  char text[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (!rs.scanner->quiet) Output("%s", text);
+  if (rs.error.empty()) {
+    rs.error = text;
+    while (!rs.error.empty() && (rs.error.back() == '\n' || rs.error.back() == '.')) rs.error.pop_back();
+  }
+}
 
 // Hands the gathered comment text to the game: before the first move it is the
 // game's opening comment, afterwards it belongs to the entry the next move will
@@ -182,8 +204,19 @@ bool StoreTag(ReadState &rs, const std::string &value) {
     case BLACK_ELO_TAG: game->black_rating = RatingValue(value); break;
     case FEN_TAG:
       if (value.size() > static_cast<size_t>(PGN_FEN_MAX)) {
-        Output("Error: FEN too long: %s\n", Printable(value).c_str());
+        Report(rs, "Error: FEN too long: %s\n", Printable(value).c_str());
         return false;
+      }
+      if (GameCheckFen(game, value.c_str()) != GAME_SETUP_OK) {
+        rs.bad_fen = true;
+        // A quiet reader's caller says why; the game is read from the start position.
+        if (rs.scanner->quiet) {
+          board_t board;
+          const bool fen = BoardFromFen(&board, value.c_str(), game->variant == 1) == FEN_SUCCESS;
+          Report(rs, "Illegal FEN tag (%s): %s\n", fen ? BoardPlayableText(BoardCheckPlayable(&board)) : "no FEN",
+                 Printable(value).c_str());
+          break;
+        }
       }
       // A rejected or unplayable FEN is reported there and leaves the start position.
       GameSetBoard(game, value.c_str());
@@ -218,7 +251,8 @@ size_t ResultLength(pgn_scanner_t *s) {
 int ScanMove(ReadState &rs, const std::string &token) {
   game_t *game = rs.game;
   if (token.size() > MOVE_TOKEN_MAX) {
-    Output("Error: move too long: %s\n", Printable(token).c_str());
+    rs.move = token;
+    Report(rs, "Error: move too long: %s\n", Printable(token).c_str());
     return PGN_SCAN_ERROR;
   }
   // Annotation marks ("!", "?", "!?") say nothing about the move itself.
@@ -226,12 +260,14 @@ int ScanMove(ReadState &rs, const std::string &token) {
   while (!text.empty() && (text.back() == '!' || text.back() == '?')) text.pop_back();
   int move = 0;
   if (!MoveFromString(&rs.board, &move, text.c_str())) {
-    Output("Illegal move: %s\n", Printable(token).c_str());
+    rs.move = token;
+    Report(rs, "Illegal move: %s\n", Printable(token).c_str());
     return PGN_SCAN_ERROR;
   }
   // The record is full: the game ends here rather than run past its last entry.
   if (GameLength(game) >= GAME_MAX_PLY) {
-    Output("Error: game longer than %d plies: %s\n", GAME_MAX_PLY, Printable(token).c_str());
+    rs.move = token;
+    Report(rs, "Error: game longer than %d plies: %s\n", GAME_MAX_PLY, Printable(token).c_str());
     return PGN_SCAN_ERROR;
   }
   FlushComment(rs);
@@ -322,7 +358,7 @@ int StepNormal(pgn_scanner_t *s, ReadState &rs) {
   }
   Get(s);
   const char text[2] = {static_cast<char>(c), '\0'};
-  Output("Illegal character %s in input stream.\n", Printable(text).c_str());
+  Report(rs, "Illegal character %s in input stream.\n", Printable(text).c_str());
   return PGN_SCAN_ERROR;
 }
 
@@ -340,7 +376,7 @@ int StepTagName(pgn_scanner_t *s, ReadState &rs) {
     }
     rs.tag = OTHER_TAG;
     if (name.size() > static_cast<size_t>(PGN_TAGNAME_MAX)) {
-      Output("Error, tagname too long: %s", Printable(name).c_str());
+      Report(rs, "Error, tagname too long: %s", Printable(name).c_str());
       return PGN_SCAN_ERROR;
     }
     rs.tagname = name;
@@ -364,11 +400,11 @@ int StepTagName(pgn_scanner_t *s, ReadState &rs) {
   }
   Get(s);
   const char text[2] = {static_cast<char>(c), '\0'};
-  Output("Bad character as tag name: %s\n", Printable(text).c_str());
+  Report(rs, "Bad character as tag name: %s\n", Printable(text).c_str());
   return PGN_SCAN_ERROR;
 }
 
-int StepTagSeparator(pgn_scanner_t *s) {
+int StepTagSeparator(pgn_scanner_t *s, ReadState &rs) {
   const int c = Peek(s, 0);
   if (IsBlank(c)) {
     TakeWhile(s, IsBlank);
@@ -382,7 +418,7 @@ int StepTagSeparator(pgn_scanner_t *s) {
   }
   Get(s);
   const char text[2] = {static_cast<char>(c), '\0'};
-  Output("Bad character as tag separator: %s\n", Printable(text).c_str());
+  Report(rs, "Bad character as tag separator: %s\n", Printable(text).c_str());
   return PGN_SCAN_ERROR;
 }
 
@@ -503,7 +539,7 @@ int Scan(pgn_scanner_t *s, ReadState &rs) {
     switch (s->state) {
       case NORMAL: result = StepNormal(s, rs); break;
       case TAGNAME: result = StepTagName(s, rs); break;
-      case TAGSEP: result = StepTagSeparator(s); break;
+      case TAGSEP: result = StepTagSeparator(s, rs); break;
       case TAGVALUE: result = StepTagValue(s, rs); break;
       case AFTERVALUE: StepAfterValue(s); break;
       case COMMENT: StepComment(s, rs); break;
@@ -519,6 +555,8 @@ pgn_scanner_t *PGNScannerCreate() { return new pgn_scanner_t; }
 
 void PGNScannerDestroy(pgn_scanner_t *scanner) { delete scanner; }
 
+void PGNScannerSetQuiet(pgn_scanner_t *scanner, bool quiet) { scanner->quiet = quiet; }
+
 void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp, const char *name) {
   scanner->fp = fp;
   scanner->eof = false;
@@ -531,6 +569,7 @@ bool PGNScannerRefused(const pgn_scanner_t *scanner) { return scanner != nullptr
 
 int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info) {
   ReadState rs;
+  rs.scanner = scanner;
   rs.game = game;
   BoardFromGame(&rs.board, game, -2);
   const int result = Scan(scanner, rs);
@@ -539,6 +578,9 @@ int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info) {
     // Binary data is no game cut short: the game is broken.
     info->cut_off = result == PGN_SCAN_ERROR && rs.cut_off && !scanner->refused;
     info->tags = rs.seen_tags;
+    info->bad_fen = rs.bad_fen;
+    info->error = rs.error;
+    info->move = rs.move;
   }
   return result;
 }

@@ -5,6 +5,7 @@
 // input survive from one call to the next, so that reading resumes right
 // after the text where the last call stopped.
 #include <cstdio>
+#include <string>
 
 struct game_t;
 
@@ -59,7 +60,14 @@ bool PGNScannerRefused(const pgn_scanner_t *scanner);
 // that only means the input ended inside the game (every move read is legal)
 // from one where bad text stopped the reading, and whether the game had tags.
 struct pgn_scan_info_t {
-  bool cut_off;  // the input ended inside the game
-  bool tags;     // the game opened a tag
+  bool cut_off;       // the input ended inside the game
+  bool tags;          // the game opened a tag
+  bool bad_fen;       // its FEN tag holds no playable position
+  std::string error;  // the first error's message (no line end), empty when none
+  std::string move;   // the move text that error is about, empty when it is about none
 };
+// A quiet scanner prints no messages: its caller reports from pgn_scan_info_t.
+// It also passes over a FEN tag that holds no playable position (the game is
+// then read from the start position, and bad_fen says so).
+void PGNScannerSetQuiet(pgn_scanner_t *scanner, bool quiet);
 int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info = nullptr);

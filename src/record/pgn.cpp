@@ -32,8 +32,12 @@ int PGNIterStart(pgn_iter_t *iter, const char *file) {
   return 1;
 }
 
+void PGNIterSetQuiet(pgn_iter_t *iter, bool quiet) {
+  if (iter->scanner) PGNScannerSetQuiet(iter->scanner, quiet);
+}
+
 int PGNIterNext(pgn_iter_t *iter, game_t *game, pgn_game_info_t *info) {
-  if (info) *info = {PGN_GAME_OK, false};
+  if (info) *info = {PGN_GAME_OK, false, false, {}, {}};
   if (iter->fp == nullptr || iter->scanner == nullptr) return 0;
   GameNew(game);
   // A loaded game is looked at, not played on at once.
@@ -41,7 +45,12 @@ int PGNIterNext(pgn_iter_t *iter, game_t *game, pgn_game_info_t *info) {
   ProtocolClearFlag(&Protocol, THINK);
   pgn_scan_info_t scan{};
   const int result = PGNScanGame(iter->scanner, game, &scan);
-  if (info) info->tags = scan.tags;
+  if (info) {
+    info->tags = scan.tags;
+    info->bad_fen = scan.bad_fen;
+    info->error = scan.error;
+    info->move = scan.move;
+  }
   switch (result) {
     case PGN_SCAN_END: return 0;
     case PGN_SCAN_ERROR:

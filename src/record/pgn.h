@@ -1,6 +1,7 @@
 #pragma once
 // Reading games from PGN files, one game per call.
 #include <cstdio>
+#include <string>
 
 #include "record/lexpgn.h"
 
@@ -19,6 +20,8 @@ extern pgn_iter_t PGNIter;
 void PGNIterInit(pgn_iter_t *iter);
 // Closes any open file and opens file for reading: 1 opened, 0 not.
 int PGNIterStart(pgn_iter_t *iter, const char *file);
+// Reads the open file without printing the reader's messages (PGNScannerSetQuiet).
+void PGNIterSetQuiet(pgn_iter_t *iter, bool quiet);
 // How the last game returned by PGNIterNext was read.
 enum {
   PGN_GAME_OK = 0,          // complete, ended by its result token or the next game
@@ -28,6 +31,9 @@ enum {
 struct pgn_game_info_t {
   int status;  // PGN_GAME_...
   bool tags;   // the game has a tag section; text left after a broken game has none
+  bool bad_fen = false;  // its FEN tag holds no playable position
+  std::string error;     // why a broken game stopped (the reader's message), else empty
+  std::string move;      // the move text it stopped at, when that was the reason
 };
 
 // Reads the next game into game (reset with GameNew first): 1 when a game was

@@ -355,6 +355,17 @@ void Deepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchda
       if (stop) return;
       continue;
     }
+    // Deeper iterations only confirm a mate: the depth that found it is the
+    // first one that ended on that score.
+    const int found = searchstats->RootPVScore;
+    if (found > MATE_BOUND || found < -MATE_BOUND) {
+      if (found != searchstats->RootMateScore) {
+        searchstats->RootMateScore = found;
+        searchstats->RootMateDepth = searchdata->RootDepth;
+      }
+    } else {
+      searchstats->RootMateScore = searchstats->RootMateDepth = 0;
+    }
     searchstats->ElapsedTime = Elapsed(searchdata);
     float elapsed = searchstats->ElapsedTime;
     Log("ElapsedTime=%f searchtime=%f\n", static_cast<double>(elapsed),

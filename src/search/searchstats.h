@@ -42,6 +42,8 @@ struct searchstats_t : evalcounts_t {
   int RootPV;           // best root move
   int RootPVScore;      // its score
   int RootPVDepth;      // iteration depth that found it (0: none finished a move)
+  int RootMateScore;    // the mate score of the last finished iterations, 0 when none ended on a mate
+  int RootMateDepth;    // the first iteration depth of those that ended on RootMateScore
   float ElapsedTime;    // seconds since the search started
   moveseq_t RootPVSeq;  // principal variation, first move RootPV
 };

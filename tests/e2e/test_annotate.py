@@ -4,7 +4,10 @@ output is checked as a reader of it would: the blunders carry $4 with the engine
 the refutation, every move its evaluation, the input's tags and comments survive, a broken
 game is reported and skipped; pgn-extract and the engine's own pgnload read the output move
 for move equal to the input; every SVG curve is well-formed (xmllint) and renders to a PNG of
-the drawing's size (rsvg-convert). A line of input stops a long run cleanly.
+the drawing's size (rsvg-convert). A typed line stops a long run cleanly; the end of input does
+not. An output that cannot be written fails before any search; an input with no readable game,
+or no file of games at all, leaves the output as it was; the curves of an earlier run with more
+games are removed.
 """
 import os
 import queue
@@ -14,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -115,7 +119,8 @@ def test_annotation(binary, tmp):
         f.write(GAMES)
     code, out = run(binary, ["annotate in.pgn out.pgn 0.1"], tmp, wait_for=r"Annotated \d+ games")
     check("exit", code == 0, f"exit code {code}\n{out}")
-    check("broken game reported", "Game 2 of 3 skipped: it could not be read" in out, out)
+    check("broken game reported once, with its move", "Game 2 of 3 skipped: illegal move 2. Ke3" in out, out)
+    check("no follow-on errors", "Illegal move" not in out and out.count("skipped:") == 1, out)
     check("summary", re.search(r"Annotated 2 games \(1 skipped\) in [\d.]+ s: 25 positions", out), out)
     check("one line per game", re.search(r"^Game 1 of 3: Anna <A&B> - Bert .* 1-0, 5 moves", out, re.M), out)
     check("no temporary file left", sorted(os.listdir(tmp)) == ["in.pgn", "out-1.svg", "out-3.svg", "out.pgn"],
@@ -144,17 +149,21 @@ def test_annotation(binary, tmp):
     check("input glyph replaced by the mark", "$2 $4" not in moves1, moves1)
 
     # Every move but the mating one has its evaluation and depth.
-    evals = re.findall(r"\{(?:[-+]\d+\.\d\d|0\.00|[-+]M\d+)/\d+\}", moves3)
+    evals = re.findall(r"\{(?:[-+]\d+\.\d\d|0\.00|#-?\d+)/\d+\}", moves3)
     check("evaluations", len(evals) == 12, f"{len(evals)} in {moves3}")
-    check("mate announced", re.search(r"6\. Bxf7\+ \{\+M1/\d+\}", moves3), moves3)
+    # A mate is written with the depth that found it, not the depth the search went on to.
+    mate = re.search(r"6\. Bxf7\+ \{#1/(\d+)\}", moves3)
+    check("mate announced", mate, moves3)
+    if mate:
+        check("mate depth is the one that found it", 1 <= int(mate.group(1)) <= 4, mate.group(0))
 
     # The blunders: $4, the engine's better line, and how the blunder is punished.
-    blunder = re.search(r"3\.\.\. Nf6 \$4 \{\+M1/\d+\} \((3\.\.\. [^)]*)\) \((3\.\.\. Nf6 4\. Qxf7#)\)", moves1)
+    blunder = re.search(r"3\.\.\. Nf6 \$4 \{#1/\d+\} \((3\.\.\. [^)]*)\) \((3\.\.\. Nf6 4\. Qxf7#)\)", moves1)
     check("blunder allowing mate", blunder, moves1)
     if blunder:
         check("better line avoids the mate", not blunder.group(1).startswith("3... Nf6"), blunder.group(1))
     check("missed mate", re.search(r"4\. Qe2 \$4 \{[-+]?\d+\.\d\d/\d+\} \(4\. Qxf7#\)", moves1), moves1)
-    legal = re.search(r"5\.\.\. Bxd1 \$4 \{\+M2/\d+\} \((5\.\.\. [^)]*)\) 6\. Bxf7\+", moves3)
+    legal = re.search(r"5\.\.\. Bxd1 \$4 \{#2/\d+\} \((5\.\.\. [^)]*)\) 6\. Bxf7\+", moves3)
     check("blunder punished in the game", legal, moves3)
     if legal:
         check("no refutation line when the game shows it", "(5... Bxd1" not in moves3, moves3)
@@ -214,7 +223,8 @@ def test_interrupted(binary, tmp):
     out = e.output(raw=True)
     check("interrupted exit", code == 0, out)
     check("first game done", first.startswith("Game 1 of 10: A - B *, 8 moves"), out)
-    check("stopped", re.search(r"Annotation stopped by input: [12] of 10 games written", out), out)
+    check("stopped", re.search(r"Annotation stopped by input: 1 of 10 games annotated in full"
+                               r"(, the last one written in part)?$", out, re.M), out)
     check("the line that stopped it is still answered", "pong 7" in out, out)
     text = read(os.path.join(tmp, "part.pgn"))
     n = text.count("[Event ")
@@ -245,7 +255,7 @@ def test_quit_stops_and_writes(binary, tmp):
     code = e.finish(timeout=120)
     out = e.output(raw=True)
     check("quit exit", code == 0, out)
-    check("quit stops the run", re.search(r"Annotation stopped by input: [12] of 10 games written", out), out)
+    check("quit stops the run", re.search(r"Annotation stopped by input: [01] of 10 games annotated in full", out), out)
     check("quit writes", os.path.exists(os.path.join(tmp, "part.pgn")) and
           read(os.path.join(tmp, "part.pgn")).count("[Annotator ") in (1, 2), out)
 
@@ -278,15 +288,103 @@ def test_tablebase(binary, tmp):
     code, out = run(binary, lines, tmp, wait_for=r"Annotated \d+ games")
     check("tablebase run", code == 0 and "7 positions, 0 $6, 0 $2, 0 $4" in out, out)
     moves = " ".join(read(os.path.join(tmp, "tb.pgn")).split("\n\n")[1].split())
-    want = (r"1\. Qb2\+ \{\+M10/\d+\} 1\.\.\. Kd5 \{\+M8/\d+\} 2\. Qd2\+ \{\+M9/\d+\} "
-            r"2\.\.\. Kc4 \{\+M6/\d+\} 3\. Kb2 \{\+M6/\d+\} 3\.\.\. Kb5 \{\+M5/\d+\} \*$")
+    want = (r"1\. Qb2\+ \{#10/\d+\} 1\.\.\. Kd5 \{#8/\d+\} 2\. Qd2\+ \{#9/\d+\} "
+            r"2\.\.\. Kc4 \{#6/\d+\} 3\. Kb2 \{#6/\d+\} 3\.\.\. Kb5 \{#5/\d+\} \*$")
     check("tablebase scores", re.match(want, moves), moves)
+
+
+SHORT = "[Event \"S\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n"
+
+
+def test_piped_run_finishes(binary, tmp):
+    # A script pipes the command and closes its input at once: the run still annotates every
+    # game, and the program then ends.
+    with open(os.path.join(tmp, "in.pgn"), "w") as f:
+        f.write(SHORT * 3)
+    code, out = harness.run(binary, ["annotate in.pgn out.pgn 0.05"], tmp, timeout=120)
+    check("piped: exit", code == 0, out)
+    check("piped: every game", "Annotated 3 games (0 skipped)" in out and "stopped" not in out, out)
+    text = read(os.path.join(tmp, "out.pgn"))
+    check("piped: annotated", text.count("[Annotator ") == 3 and text.count("$4") == 3, text)
+
+
+def test_unwritable_output_fails_at_once(binary, tmp):
+    # An output that cannot be written is found before any position is searched.
+    long_game = ("[Event \"Long\"]\n[Result \"*\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O "
+                 "6. Nf3 h6 7. Bh4 b6 8. cxd5 exd5 *\n\n")
+    with open(os.path.join(tmp, "in.pgn"), "w") as f:
+        f.write(long_game * 5)
+    os.mkdir(os.path.join(tmp, "adir"))
+    cases = [("missing directory", "nodir/out.pgn", "No such file or directory"),
+             ("a directory", "adir", "Is a directory")]
+    if os.geteuid() != 0:
+        os.mkdir(os.path.join(tmp, "ro"))
+        os.chmod(os.path.join(tmp, "ro"), 0o555)
+        cases.append(("read-only directory", "ro/out.pgn", "Permission denied"))
+    for name, out_name, why in cases:
+        start = time.monotonic()
+        code, out = harness.run(binary, ["xboard", f"annotate in.pgn {out_name} 2", "ping 1"], tmp, timeout=60)
+        took = time.monotonic() - start
+        check(f"unwritable ({name}): message", f"Error: cannot write {out_name}: {why}" in out, out)
+        check(f"unwritable ({name}): at once", took < 10 and "Game 1 of" not in out and "Annotated" not in out,
+              f"{took:.1f} s\n{out}")
+        check(f"unwritable ({name}): protocol goes on", "pong 1" in out, out)
+
+
+def test_output_kept_without_games(binary, tmp):
+    # Nothing readable: the output of an earlier run and its curves stay as they were.
+    with open(os.path.join(tmp, "good.pgn"), "w") as f:
+        f.write(SHORT * 2)
+    harness.run(binary, ["annotate good.pgn out.pgn 0.02"], tmp, timeout=120)
+    before = read(os.path.join(tmp, "out.pgn"))
+    inputs = {
+        "empty.pgn": "",
+        "comments.pgn": "% nothing here\n; nor here\n",
+        "broken.pgn": "[Event \"X\"]\n\n1. e4 e5 2. Ke3 *\n",
+        "badfen.pgn": "[Event \"F\"]\n[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4 e5 *\n",
+    }
+    for name, content in inputs.items():
+        with open(os.path.join(tmp, name), "w") as f:
+            f.write(content)
+        code, out = harness.run(binary, [f"annotate {name} out.pgn 0.02"], tmp, timeout=60)
+        check(f"no game ({name}): said so", f"No game to annotate in {name}: out.pgn is left as it was" in out, out)
+        check(f"no game ({name}): output untouched", read(os.path.join(tmp, "out.pgn")) == before, name)
+        check(f"no game ({name}): curves kept", os.path.exists(os.path.join(tmp, "out-2.svg")), name)
+    code, out = harness.run(binary, ["annotate badfen.pgn out.pgn 0.02"], tmp, timeout=60)
+    check("illegal FEN skipped", re.search(r"^Game 1 of 1 skipped: Illegal FEN tag \(white must have exactly one "
+                                           r"king\): 8/8/8/8/8/8/8/8 w - - 0 1$", out, re.M), out)
+
+
+def test_refused_inputs(binary, tmp):
+    # A directory, a device or a pipe is no file of games.
+    os.mkfifo(os.path.join(tmp, "fifo"))
+    for name in [".", "/dev/null", "fifo"]:
+        code, out = harness.run(binary, [f"annotate {name} out.pgn 0.02", "ping 1"], tmp, timeout=60)
+        check(f"refused input {name}", f"Error: {name} is not a regular file" in out and "pong 1" in out, out)
+    check("refused input: nothing written", not os.path.exists(os.path.join(tmp, "out.pgn")))
+
+
+def test_stale_curves_removed(binary, tmp):
+    # A run over fewer games removes the curves the earlier run drew for the games now missing.
+    with open(os.path.join(tmp, "in.pgn"), "w") as f:
+        f.write(SHORT * 4)
+    harness.run(binary, ["annotate in.pgn out.pgn 0.02"], tmp, timeout=120)
+    check("four curves", all(os.path.exists(os.path.join(tmp, f"out-{n}.svg")) for n in range(1, 5)))
+    with open(os.path.join(tmp, "mine-7.svg"), "w") as f:
+        f.write("not ours")
+    with open(os.path.join(tmp, "in.pgn"), "w") as f:
+        f.write(SHORT + "[Event \"B\"]\n\n1. e4 e5 2. Ke3 *\n\n")
+    code, out = harness.run(binary, ["annotate in.pgn out.pgn 0.02"], tmp, timeout=120)
+    check("stale curves: said so", "Removed 3 curves of an earlier run" in out, out)
+    left = sorted(f for f in os.listdir(tmp) if f.endswith(".svg"))
+    check("stale curves: removed", left == ["mine-7.svg", "out-1.svg"], str(left))
 
 
 def main():
     args = harness.arguments(__doc__)
     for test in [test_annotation, test_interrupted, test_quit_stops_and_writes, test_console_status,
-                 test_tablebase]:
+                 test_tablebase, test_piped_run_finishes, test_unwritable_output_fails_at_once,
+                 test_output_kept_without_games, test_refused_inputs, test_stale_curves_removed]:
         tmp = tempfile.mkdtemp(prefix="qel-annotate-")
         try:
             test(args.binary, tmp)

@@ -121,7 +121,7 @@ TEST_F(PgnTest, IteratorTellsBrokenGamesFromGoodOnes) {
       {"D", PGN_GAME_UNFINISHED, true, 2},                    // the file ends without a result
   };
   for (const Expect &e : expected) {
-    pgn_game_info_t info{-1, false};
+    pgn_game_info_t info{-1, false, false, {}, {}};
     testing::internal::CaptureStdout();
     ASSERT_EQ(PGNIterNext(&iter_, game_.get(), &info), 1) << e.event;
     testing::internal::GetCapturedStdout();
@@ -130,7 +130,7 @@ TEST_F(PgnTest, IteratorTellsBrokenGamesFromGoodOnes) {
     EXPECT_EQ(info.tags, e.tags) << e.event;
     EXPECT_EQ(GameLength(game_.get()), e.plies) << e.event;
   }
-  pgn_game_info_t info{-1, true};
+  pgn_game_info_t info{-1, true, false, {}, {}};
   EXPECT_EQ(PGNIterNext(&iter_, game_.get(), &info), 0);
   EXPECT_EQ(info.status, PGN_GAME_OK);
 }
