@@ -305,7 +305,7 @@ def test_piped_run_finishes(binary, tmp):
     check("piped: exit", code == 0, out)
     check("piped: every game", "Annotated 3 games (0 skipped)" in out and "stopped" not in out, out)
     text = read(os.path.join(tmp, "out.pgn"))
-    check("piped: annotated", text.count("[Annotator ") == 3 and text.count("$4") == 3, text)
+    check("piped: annotated", text.count("[Annotator ") == 3 and len(re.findall(r"1\. f3 \S* ?\{", text)) == 3, text)
 
 
 def test_unwritable_output_fails_at_once(binary, tmp):
