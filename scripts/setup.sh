@@ -10,14 +10,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-run}
 
 # scid-data: the opening classification the default book is built from.
-packages=(cmake ninja-build g++ libgaviotatb-dev gaviotatb scid-data)
+# libfathom-dev: the Syzygy tablebase prober the 64-bit engine links.
+packages=(cmake ninja-build g++ libgaviotatb-dev gaviotatb scid-data libfathom-dev)
 want32=0
 case "$mode" in
   test)
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev python3
                polyglot xboard xvfb xauth fairymax
                dpkg-dev man-db  # the package check: cpack's dpkg-shlibdeps, man -l
-               pgn-extract libxml2-utils librsvg2-bin)
+               pgn-extract libxml2-utils librsvg2-bin
+               fathom)  # Syzygy's command-line prober, the oracle of the Syzygy tests
     want32=1 ;;
   run32) want32=1 ;;
 esac

@@ -38,6 +38,7 @@
 #include "suite/epd.h"
 #include "suite/sig.h"
 #include "tablebase/gtb.h"
+#include "tablebase/syzygy.h"
 
 namespace {
 
@@ -234,6 +235,10 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
     GTBSync(&GTB);
     GTBShow(&GTB);
   }
+  // Syzygy tables: a path set before the dialect is known (a settings file in a GUI run)
+  // is checked and reported at the first use, when the report can take the dialect's form.
+  SyzygyInit(&Syzygy);
+  if (Protocol.console) SyzygySetLive(&Syzygy);
   done("tablebases");
 
   // 15. The version string.
@@ -305,6 +310,7 @@ int ProgramMain(int argc, char **argv) {
 
   // The first line picks the front end; the chosen loop reads it again as its first command.
   InputWait();
+  SyzygySetLive(&Syzygy);
   const char *first = InputLook();
   if (first != nullptr && strcmp(first, "uci") == 0) {
     UciMainLoop();

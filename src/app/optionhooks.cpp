@@ -17,6 +17,7 @@
 #include "base/util.h"
 #include "record/protocol.h"
 #include "tablebase/gtb.h"
+#include "tablebase/syzygy.h"
 
 namespace {
 
@@ -115,6 +116,32 @@ bool ApplyWeightsFile(option_list_t *, const option_t *opt) {
   return true;
 }
 
+bool ApplySyzygyPath(option_list_t *, const option_t *opt) {
+  SyzygySetPath(&Syzygy, opt->value);
+  return true;
+}
+
+// A spin value outside its range keeps the current setting.
+bool SpinInRange(const option_t *opt, int64_t low, int64_t high, int *out) {
+  int64_t v = 0;
+  if (!StrToInt64Exact(opt->value, &v) || v < low || v > high) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ApplySyzygyProbeDepth(option_list_t *, const option_t *opt) {
+  return SpinInRange(opt, 1, 100, &Syzygy.probe_depth);
+}
+
+bool ApplySyzygyProbeLimit(option_list_t *, const option_t *opt) {
+  return SpinInRange(opt, 0, SYZYGY_MAX_PIECES, &Syzygy.probe_limit);
+}
+
+bool ApplySyzygy50MoveRule(option_list_t *option, const option_t *opt) {
+  Syzygy.rule50 = OptionGetBool(option, opt->name);
+  return true;
+}
+
 bool ApplySave(option_list_t *option, const option_t *) {
   static ini_t ini;  // 256 entries: too large for the stack of a command handler
   const char *file = OptionGet(option, "SaveSettingsFile");
@@ -157,10 +184,20 @@ constexpr binding_t Bindings[] = {
     {"WeightsFile", ApplyWeightsFile},
 };
 
+// The Syzygy options exist only where the build has the library.
+constexpr binding_t SyzygyBindings[] = {
+    {"SyzygyPath", ApplySyzygyPath},
+    {"SyzygyProbeDepth", ApplySyzygyProbeDepth},
+    {"Syzygy50MoveRule", ApplySyzygy50MoveRule},
+    {"SyzygyProbeLimit", ApplySyzygyProbeLimit},
+};
+
 }  // namespace
 
 void OptionHooksBind(option_list_t *option) {
   for (const auto &b : Bindings) OptionBind(option, b.name, b.apply);
+  if (SyzygyAvailable())
+    for (const auto &b : SyzygyBindings) OptionBind(option, b.name, b.apply);
   // Any change may touch the search switches, the weights or the piece-square tables.
   OptionAddRefresh(option, SearchInit);
   OptionAddRefresh(option, EvalInit);

@@ -162,6 +162,8 @@ void LogSetConsole(int console) { Console.store(console ? 1 : 0, std::memory_ord
 
 void LogSetUci(int uci) { Uci.store(uci ? 1 : 0, std::memory_order_relaxed); }
 
+int LogIsUci(void) { return Uci.load(std::memory_order_relaxed); }
+
 void OutputConsole(const char *fmt, ...) {
   char buf[BUFFER_SIZE];
   va_list ap;

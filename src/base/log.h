@@ -43,6 +43,7 @@ void Output(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void LogSetConsole(int console);
 // Whether the UCI dialect is spoken: OutputUser then writes "info string" lines. Off until set.
 void LogSetUci(int uci);
+int LogIsUci(void);
 // Prints only in a console run; always logs with the tag "CONSOLE: ".
 void OutputConsole(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Prints a message for the user in the form the current dialect allows without

@@ -78,6 +78,13 @@ constexpr default_option_t DefaultOptions[] = {
     {"GaviotaTbPath", "path", "0", "0", "gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4", UCI},
     {"GaviotaTbCache", "spin", "4", "1000", "16", BOTH},
     {"GaviotaCompressionScheme", "spin", "0", "4", "4", BOTH},
+#ifdef QEL_HAVE_FATHOM
+    // Syzygy tablebases, only where the build has their probing library.
+    {"SyzygyPath", "path", "0", "0", "<empty>", UCI},
+    {"SyzygyProbeDepth", "spin", "1", "100", "1", BOTH},
+    {"Syzygy50MoveRule", "check", "0", "0", "1", BOTH},
+    {"SyzygyProbeLimit", "spin", "0", "7", "7", BOTH},
+#endif
     {"UCI_Chess960", "check", "0", "0", "0", UCI},
     {"ClearHash", "button", "0", "0", "0", BOTH},
     {"Save", "save", "0", "0", "0", XBOARD},

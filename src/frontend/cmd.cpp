@@ -39,6 +39,7 @@
 #include "suite/solve.h"
 #include "suite/test.h"
 #include "tablebase/gtb.h"
+#include "tablebase/syzygy.h"
 
 
 char *input_cmd = nullptr;
@@ -447,7 +448,10 @@ void cmd_easy(void) { ProtocolClearFlag(&Protocol, HARD); }
 void cmd_edit(void) { Output("tellusererror command 'edit' not implemented\n"); }
 
 void cmd_egtpath(void) {
-  if (tokeneq(token[1], "gaviota")) qelchess_set_option("GaviotaTbPath", token[2]);
+  if (tokeneq(token[1], "gaviota"))
+    qelchess_set_option("GaviotaTbPath", token[2]);
+  else if (tokeneq(token[1], "syzygy") && SyzygyAvailable())
+    qelchess_set_option("SyzygyPath", token[2]);
 }
 
 void cmd_exit(void) {
@@ -770,7 +774,12 @@ void cmd_protover(void) {
       "feature sigterm=0\n"
       "feature memory=1\nfeature smp=1\nfeature nps=0\nfeature colors=0\nfeature playother=1\n"
       "feature name=1\nfeature variants=\"normal,fischerandom\"\nfeature exclude=1\n");
-  if (GTB.have_libgtb) Output("feature egt=\"gaviota\"\n");
+  if (GTB.have_libgtb && SyzygyAvailable())
+    Output("feature egt=\"gaviota,syzygy\"\n");
+  else if (GTB.have_libgtb)
+    Output("feature egt=\"gaviota\"\n");
+  else if (SyzygyAvailable())
+    Output("feature egt=\"syzygy\"\n");
   xboard_send_options();
   Output("feature done=1\n");
 }
@@ -1176,8 +1185,8 @@ const char *const helpstr[] = {
     " Sets the amount of memory used in MegaBytes.",
     "cores N",
     " Sets the number of threads that search.",
-    "egtpath PATH",
-    " Sets the Gaviota Table Bases search path",
+    "egtpath gaviota|syzygy PATH",
+    " Sets the Gaviota or the Syzygy tablebase directories",
     "nps N",
     " Sets the node rate (currently not working).",
     "option NAME [= VALUE]",

@@ -36,6 +36,7 @@
 #include "record/protocol.h"
 #include "base/timer.h"
 #include "base/util.h"
+#include "tablebase/syzygy.h"
 
 
 namespace {
@@ -305,6 +306,8 @@ void cmd_show(void) {
     ShowPst(rest + 3);
   } else if (tokeneq(arg, "quiesce")) {
     ShowQuiesce(&board, token[2]);
+  } else if (tokeneq(arg, "syzygy")) {
+    SyzygyShow(&Syzygy, &board);
   }
   // "time" and unknown words print nothing.
 }

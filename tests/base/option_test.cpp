@@ -12,14 +12,24 @@
 
 using OptionTest = ShellTest;
 
+// The Syzygy options follow the Gaviota ones where the build has their library.
+#ifdef QEL_HAVE_FATHOM
+constexpr int kSyzygy = 4;
+#else
+constexpr int kSyzygy = 0;
+#endif
+constexpr int kOptions = 64 + kSyzygy;
+
 TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
-  ASSERT_EQ(Option.option_nb, 64);
+  ASSERT_EQ(Option.option_nb, kOptions);
   EXPECT_STREQ(Option.options[0].name, "Ponder");
-  EXPECT_STREQ(Option.options[56].name, "T5");
+  EXPECT_STREQ(Option.options[48].name, "GaviotaCompressionScheme");
+  EXPECT_STREQ(Option.options[49].name, kSyzygy ? "SyzygyPath" : "UCI_Chess960");
+  EXPECT_STREQ(Option.options[56 + kSyzygy].name, "T5");
   // The options GUIs expect beyond those come last, offered to both dialects.
-  EXPECT_STREQ(Option.options[57].name, "MultiPV");
-  EXPECT_STREQ(Option.options[61].name, "UCI_AnalyseMode");
-  EXPECT_STREQ(Option.options[63].name, "UCI_ShowWDL");
+  EXPECT_STREQ(Option.options[57 + kSyzygy].name, "MultiPV");
+  EXPECT_STREQ(Option.options[61 + kSyzygy].name, "UCI_AnalyseMode");
+  EXPECT_STREQ(Option.options[63 + kSyzygy].name, "UCI_ShowWDL");
   struct {
     const char *name, *type, *min, *max, *def;
     int mode;
@@ -42,6 +52,12 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
       {"UCI_AnalyseMode", "check", "0", "0", "0", OPTION_XBOARD | OPTION_UCI},
       {"WeightsFile", "file", "0", "0", "", OPTION_XBOARD | OPTION_UCI},
       {"UCI_ShowWDL", "check", "0", "0", "0", OPTION_UCI},
+#ifdef QEL_HAVE_FATHOM
+      {"SyzygyPath", "path", "0", "0", "<empty>", OPTION_UCI},
+      {"SyzygyProbeDepth", "spin", "1", "100", "1", OPTION_XBOARD | OPTION_UCI},
+      {"Syzygy50MoveRule", "check", "0", "0", "1", OPTION_XBOARD | OPTION_UCI},
+      {"SyzygyProbeLimit", "spin", "0", "7", "7", OPTION_XBOARD | OPTION_UCI},
+#endif
   };
   for (const auto &r : rows) {
     option_t *o = OptionFind(&Option, r.name);
@@ -57,7 +73,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
   OptionStartIter(&Option);
   int n = 0;
   while (option_t *o = OptionNext(&Option)) EXPECT_EQ(o, &Option.options[n++]);
-  EXPECT_EQ(n, 64);
+  EXPECT_EQ(n, kOptions);
   EXPECT_EQ(OptionNext(&Option), nullptr);
 }
 
@@ -127,7 +143,7 @@ TEST_F(OptionTest, RegistryOverflowEndsTheProgram) {
   o.default_ = const_cast<char *>("64");
   o.mode = OPTION_XBOARD;
   OptionInsert(&Option, &o);
-  EXPECT_EQ(Option.option_nb, 64);
+  EXPECT_EQ(Option.option_nb, kOptions);
   EXPECT_STREQ(OptionGetDefault(&Option, "Hash"), "64");
   EXPECT_STREQ(OptionGet(&Option, "Hash"), "48");
 }
@@ -157,6 +173,15 @@ TEST_F(OptionTest, SideEffectsKeepTheLastSafeSetting) {
       {"GaviotaTbCache", "-1", "16"},
       {"GaviotaTbCache", "99999999999999999999", "16"},
       {"GaviotaTbCache", "32", "32"},
+#ifdef QEL_HAVE_FATHOM
+      {"SyzygyProbeDepth", "0", "1"},
+      {"SyzygyProbeDepth", "101", "1"},
+      {"SyzygyProbeDepth", "4x", "1"},
+      {"SyzygyProbeDepth", "5", "5"},
+      {"SyzygyProbeLimit", "8", "7"},
+      {"SyzygyProbeLimit", "-1", "7"},
+      {"SyzygyProbeLimit", "0", "0"},
+#endif
   };
   for (const auto &c : cases) {
     qelchess_set_option(c.name, c.value);

@@ -47,9 +47,22 @@ def entries(path):
     return out
 
 
+def has_syzygy(binary, cwd):
+    """Whether the build offers the Syzygy options (the 32-bit one has no Syzygy)."""
+    _, out = run(binary, cwd, [], ["uci", "quit"])
+    return "option name SyzygyPath " in out
+
+
 def main():
     binary = harness.arguments(__doc__).binary
     tmp = tempfile.mkdtemp(prefix="qel-settings-")
+    stored = 62
+    if has_syzygy(binary, tmp):
+        # Both separators and a trailing one, which the reader would take for a comment.
+        AWKWARD["SyzygyPath"] = "/tb/syzygy one:/tb/two;"
+        AWKWARD["SyzygyProbeDepth"] = "9"
+        AWKWARD["Syzygy50MoveRule"] = "false"
+        stored += 4
     checks = harness.Checks()
     errors = checks.failures
     try:
@@ -63,8 +76,8 @@ def main():
         if code != 0:
             errors.append(f"second run exit code {code}: {out[-300:]!r}")
         one, two = entries(os.path.join(tmp, "first.ini")), entries(os.path.join(tmp, "second.ini"))
-        if len(one) != 62:
-            errors.append(f"{len(one)} entries saved, expected every stored option (62)")
+        if len(one) != stored:
+            errors.append(f"{len(one)} entries saved, expected every stored option ({stored})")
         for k in ("ClearHash", "Save"):
             if k in one:
                 errors.append(f"button {k} was saved")
@@ -78,6 +91,8 @@ def main():
                 errors.append(f"{k} read back as {two.get(k)!r}, not {v!r}")
         if one.get("GaviotaTbPath") != '"/tb/one;/tb/two #three"':
             errors.append(f"GaviotaTbPath written as {one.get('GaviotaTbPath')!r}")
+        if "SyzygyPath" in AWKWARD and two.get("SyzygyPath") != '"/tb/syzygy one:/tb/two;"':
+            errors.append(f"SyzygyPath read back and written as {two.get('SyzygyPath')!r}")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     sys.exit(checks.report("settings round trip"))

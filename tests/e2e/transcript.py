@@ -19,6 +19,8 @@ A transcript is a small text file, one directive per line:
     ~ REGEX                an output line matching REGEX follows, in order
     ! TEXT                 no output line contains TEXT
     @check-file NAME REGEX after the run, a line of file NAME matches REGEX
+    @64 = TEXT             an expectation (any of < = ~ !) for the 64-bit build only; @32 likewise
+                           (the 32-bit build has no Syzygy tablebases, so no Syzygy options)
 
 $BITS in an expectation stands for the binary's word size (32 or 64, read from its ELF header),
 $HASHMAX for the largest "Hash" in MB of that word size (32768 or 1536).
@@ -70,7 +72,12 @@ class Transcript:
             elif word in (">", "@sleep", "@wait", "@eof"):
                 self.steps.append((word, rest))
             elif word in ("<", "=", "~", "!"):
-                self.checks.append((word, rest))
+                self.checks.append((word, rest, None))
+            elif word in ("@64", "@32"):
+                kind, _, text = rest.partition(" ")
+                if kind not in ("<", "=", "~", "!"):
+                    raise SystemExit(f"{path}:{i}: {word} needs an expectation: {line!r}")
+                self.checks.append((kind, text, word[1:]))
             elif word == "@check-file":
                 name, _, regex = rest.partition(" ")
                 self.file_checks.append((name, regex))
@@ -130,7 +137,9 @@ def check(t, out, code, tmp):
     if code != t.exit:
         errors.append(f"exit code {code}, expected {t.exit}")
     pos = 0
-    for kind, rest in t.checks:
+    for kind, rest, only in t.checks:
+        if only is not None and only != bits:
+            continue
         rest = rest.replace("$BITS", bits).replace("$HASHMAX", hash_max)
         if kind == "!":
             hit = next((l for l in lines if rest in l), None)
