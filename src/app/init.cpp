@@ -14,6 +14,7 @@
 #include "board/magic.h"
 #include "book/book.h"
 #include "frontend/insearch.h"
+#include "frontend/tablesize.h"
 #include "frontend/mainloop.h"
 #include "frontend/uci.h"
 #include "record/pgn.h"
@@ -302,7 +303,7 @@ int ProgramMain(int argc, char **argv) {
 
   if (cmd.config) LoadSettings(cmd.config);
 
-  if (cmd.hashsize) TTableSetSize(&TTable, static_cast<unsigned>(cmd.hashsize));
+  if (cmd.hashsize) TableSizeSetSlots(static_cast<unsigned>(cmd.hashsize));
 
   if (!cmd.easy) ProtocolSetFlag(&Protocol, HARD);
 

@@ -31,6 +31,7 @@
 #include "base/option.h"
 #include "frontend/optioncmd.h"
 #include "frontend/session.h"
+#include "frontend/tablesize.h"
 #include "record/protocol.h"
 #include "base/signals.h"
 #include "base/util.h"
@@ -419,16 +420,16 @@ void cmd_book(void) {
     }
     BookConvert(polyglot.c_str(), book.c_str());
   } else if (tokeneq(arg, "on")) {
-    OptionSet(&Option, "OwnBook", "true");
+    qelchess_set_option("OwnBook", "true");
     Output("book now on.\n");
   } else if (tokeneq(arg, "off")) {
-    OptionSet(&Option, "OwnBook", "off");
+    qelchess_set_option("OwnBook", "off");
     Output("book now off.\n");
   } else if (tokeneq(arg, "best")) {
-    OptionSet(&Option, "BookRandom", "false");
+    qelchess_set_option("BookRandom", "false");
     Output("book now best.\n");
   } else if (tokeneq(arg, "random")) {
-    OptionSet(&Option, "BookRandom", "true");
+    qelchess_set_option("BookRandom", "true");
     Output("book now random.\n");
   }
 }
@@ -495,7 +496,7 @@ void cmd_hashsize(void) {
     Output("Error (hashsize out of range): %s\n", Printable(token[1]).c_str());
     return;
   }
-  TTableSetSize(&TTable, static_cast<unsigned>(size));
+  TableSizeSetSlots(static_cast<unsigned>(size));
 }
 
 void cmd_help(void) {
@@ -647,7 +648,7 @@ void cmd_memory(void) {
   int64_t high = hash ? StrToIntSat(hash->max) : 1536;
   if (mb < low) mb = low;
   if (mb > high) mb = high;
-  TTableSetSizeMb(&TTable, static_cast<unsigned>(mb));
+  TableSizeSetMb(static_cast<unsigned>(mb));
 }
 
 // The GUI's share of cores for the search: the "Threads" option, kept inside its range.
@@ -660,13 +661,14 @@ void cmd_cores(void) {
   if (n > high) n = high;
   char text[24];
   snprintf(text, sizeof text, "%d", static_cast<int>(n));
-  OptionSet(&Option, "Threads", text);
+  // Through the option's change path, as a GUI's "option Threads=N" would go.
+  qelchess_set_option("Threads", text);
 }
 
 void cmd_name(void) { my_string_set(&Protocol.name, token[1]); }
 
 void cmd_new(void) {
-  OptionSet(&Option, "RandomizeEval", "false");
+  qelchess_set_option("RandomizeEval", "false");
   GameNew(&Protocol.game);
   game_recorded = false;
   TTableZero(&TTable);
@@ -786,7 +788,7 @@ void cmd_protover(void) {
 
 void cmd_quit(void) { ProtocolSetFlag(&Protocol, QUIT); }
 
-void cmd_random(void) { OptionSet(&Option, "RandomizeEval", "true"); }
+void cmd_random(void) { qelchess_set_option("RandomizeEval", "true"); }
 
 void cmd_rating(void) {
   int mine = Number(token[1]);
