@@ -31,8 +31,9 @@
 #include "board/magic.h"
 #include "eval/etable.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "board/material.h"
+#include "board/position.h"
+#include "board/pst.h"
 #include "eval/ptable.h"
 #include "eval/trace.h"
 #include "eval/weightsfile.h"
@@ -220,7 +221,7 @@ int main(int argc, char **argv) {
   PTableSetSize(&PTable, 1024);
   ETableInit(&ETable);
   ETableSetSize(&ETable, 1 << 20);
-  search.RandomizeEval = 0;
+  EvalRandomize = 0;
 
   weights_t start;
   if (!s.start.empty()) {

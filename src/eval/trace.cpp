@@ -7,9 +7,13 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "board/magic.h"
+#include "board/material.h"
 #include "board/move.h"
+#include "board/pin.h"
 #include "board/square.h"
 #include "eval/egflags.h"
+#include "eval/etable.h"
+#include "eval/evalctx.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
 #include "eval/kbpk.h"
@@ -18,12 +22,10 @@
 #include "eval/kppp_kpp_.h"
 #include "eval/krkp.h"
 #include "eval/krpkr.h"
-#include "eval/material.h"
-#include "eval/pin.h"
+#include "eval/ptable.h"
+#include "eval/score.h"
 #include "eval/swap.h"
 #include "eval/weightsfile.h"
-#include "search/searchdata.h"
-#include "search/searchstats.h"
 
 namespace {
 
@@ -519,14 +521,14 @@ int TraceBuild(const board_t *board, trace_t *trace, ptable_t *ptable, etable_t 
   if (kind == EG_EXACT || (kind != EG_NONE && ending)) return TRACE_ENDGAME_SCORER;
 
   // The sets the terms share (passed pawns, pawn attacks, pins) from the evaluation itself.
-  static thread_local searchdata_t sd;
-  static thread_local searchstats_t ss;
+  static thread_local evalctx_t ctx;
+  static thread_local evalcounts_t counts;
   static thread_local evaldata_t e;
-  memset(&sd, 0, sizeof sd);
-  SearchDataResetMargins(&sd);
-  sd.ptable = ptable;
-  sd.etable = etable;
-  EvaluateFresh(board, &sd, &ss, &e, -INFINITE_SCORE, INFINITE_SCORE);
+  memset(&ctx, 0, sizeof ctx);
+  EvalCtxSetMargins(&ctx, LAZY_EVAL_MARGIN1, LAZY_EVAL_MARGIN2);
+  ctx.ptable = ptable;
+  ctx.etable = etable;
+  EvaluateFresh(board, &ctx, &counts, &e, -INFINITE_SCORE, INFINITE_SCORE);
 
   const index_t &ix = Index();
   builder_t b(trace);
@@ -827,3 +829,5 @@ void TraceGradient(const trace_t &t, const double *w, double factor, double *gra
     }
   }
 }
+
+int TraceBuild(const board_t *board, trace_t *trace) { return TraceBuild(board, trace, &PTable, &ETable); }

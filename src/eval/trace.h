@@ -77,9 +77,10 @@ const char *TraceRefusalName(int refusal);
 
 // Builds the trace of the position under the weights in force (evals, Pst,
 // Material); the pawn table and evaluation cache given are used by the full
-// evaluation it runs alongside (null: the global ones). TRACE_OK, or why the
-// position is not covered.
-int TraceBuild(const board_t *board, trace_t *trace, ptable_t *ptable = nullptr, etable_t *etable = nullptr);
+// evaluation it runs alongside. TRACE_OK, or why the position is not covered.
+int TraceBuild(const board_t *board, trace_t *trace, ptable_t *ptable, etable_t *etable);
+// The same with the program's pawn table and evaluation cache (PTable, ETable).
+int TraceBuild(const board_t *board, trace_t *trace);
 
 // The evaluation (side to move's view) the trace gives with flat weights
 // (WeightFlatSize() values), rounded as the evaluation rounds.

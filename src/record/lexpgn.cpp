@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "record/game.h"
 #include "base/log.h"
 

@@ -10,6 +10,7 @@
 
 #include "eval/weightsfile.h"
 #include "eval_fixture.h"
+#include "board/position.h"
 
 namespace {
 
