@@ -12,6 +12,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/notation.h"
+#include "board/position.h"
 
 #ifdef QEL_HAVE_FATHOM
 #include <dirent.h>

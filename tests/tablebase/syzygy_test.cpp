@@ -11,6 +11,7 @@
 #include "board/genmove.h"
 #include "board/movelist.h"
 #include "board/notation.h"
+#include "board/position.h"
 #include "eval/score.h"
 #include "tablebase/syzygy.h"
 
