@@ -1,13 +1,18 @@
 #include "base/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <random>
 #include <string>
 
 #include "base/log.h"
@@ -56,6 +61,8 @@ bool WriteAndClose(FILE *f, const std::function<bool(FILE *)> &write, bool sync,
 
 // A device or a pipe is written in place: it cannot be replaced, and replacing
 // it (the engine may run as root) would put a plain file where /dev/null was.
+// Appending to a regular file that fails part-way cuts the file back to its
+// old length, so that it never ends in half a record.
 bool WriteInPlace(const char *path, const char *mode, const std::function<bool(FILE *)> &write,
                   file_failure_t *failure) {
   FILE *f = fopen(path, mode);
@@ -63,12 +70,134 @@ bool WriteInPlace(const char *path, const char *mode, const std::function<bool(F
     Fail(failure, file_failure_t::CREATE, errno);
     return false;
   }
+  struct stat st;
+  const bool appending = mode[0] == 'a' && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  const off_t old_size = appending ? st.st_size : 0;
+  // The descriptor outlives the stream, for the cut after a failed close.
+  const int fd = appending ? dup(fileno(f)) : -1;
   int error = 0;
-  if (!WriteAndClose(f, write, false, &error)) {
+  const bool ok = WriteAndClose(f, write, false, &error);
+  if (fd >= 0) {
+    if (!ok && ftruncate(fd, old_size) != 0) Log("Cannot cut %s back to %lld bytes\n", path, static_cast<long long>(old_size));
+    close(fd);
+  }
+  if (!ok) {
     Fail(failure, file_failure_t::WRITE, error);
     return false;
   }
   return true;
+}
+
+// Longest chain of symbolic links followed to the file they name.
+constexpr int LINK_HOPS_MAX = 40;
+
+// The file path names, through any symbolic links: each link is followed, a
+// dangling one too (its target is the file to create), relative links from the
+// link's own directory. False with ELOOP for a loop or a chain that is too long.
+bool FollowLinks(const std::string &path, std::string *target, int *error) {
+  std::string name = path;
+  for (int hops = 0; hops <= LINK_HOPS_MAX; hops++) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = name;
+      return true;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = readlink(name.c_str(), link.data(), link.size());
+    if (n < 0) {
+      *error = errno;
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    if (link.empty() || link[0] != '/') {
+      const size_t slash = name.rfind('/');
+      if (slash != std::string::npos) link = name.substr(0, slash + 1) + link;
+    }
+    name = link;
+  }
+  *error = ELOOP;
+  return false;
+}
+
+// The directory part of a file name ("." for a bare name) and the name in it.
+void SplitPath(const std::string &path, std::string *dir, std::string *base) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    *dir = ".";
+    *base = path;
+  } else {
+    *dir = slash == 0 ? "/" : path.substr(0, slash);
+    *base = path.substr(slash + 1);
+  }
+}
+
+// A temporary file beside a target is named TARGET.qelchess-XXXXXX; while it is
+// written its writer holds a lock on it.
+constexpr char TEMP_TAG[] = ".qelchess-";
+constexpr size_t TEMP_RANDOM = 6;
+
+bool IsTempOf(const char *name, const std::string &base) {
+  const size_t tag = sizeof TEMP_TAG - 1;
+  const size_t n = strlen(name);
+  if (n != base.size() + tag + TEMP_RANDOM || base.compare(0, base.size(), name, base.size()) != 0 ||
+      memcmp(name + base.size(), TEMP_TAG, tag) != 0)
+    return false;
+  for (size_t i = n - TEMP_RANDOM; i < n; i++)
+    if (!isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Removes the temporary files a killed writer of target left behind: those of
+// our naming that no running writer holds locked.
+void RemoveStaleTemps(const std::string &dir, const std::string &base) {
+  DIR *d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent *e = readdir(d)) {
+    if (!IsTempOf(e->d_name, base)) continue;
+    const std::string name = dir + "/" + e->d_name;
+    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(name.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+      Log("Removing %s, left by a writer that did not finish\n", name.c_str());
+      unlink(name.c_str());
+    }
+    close(fd);
+  }
+  closedir(d);
+}
+
+// A new temporary file beside target, locked: an unnamed one where the file
+// system offers them (a writer killed while writing leaves nothing), else a
+// named one. *named is then its name; empty for an unnamed file.
+int CreateTemp(const std::string &dir, const std::string &target, mode_t mode, std::string *named) {
+  named->clear();
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    flock(fd, LOCK_EX);
+    fchmod(fd, mode);
+    return fd;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+#else
+  (void)dir;
+#endif
+  std::string temp = target + TEMP_TAG + std::string(TEMP_RANDOM, 'X');
+  fd = mkstemp(temp.data());
+  if (fd < 0) return -1;
+  flock(fd, LOCK_EX);
+  fchmod(fd, mode);
+  *named = temp;
+  return fd;
+}
+
+// Gives an unnamed temporary file the name temp; false with errno set.
+bool NameTemp(int fd, const std::string &temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // The stream of FileOpenRead on a file that is no regular file.
@@ -121,42 +250,90 @@ bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &wri
     Fail(failure, file_failure_t::CREATE, ENOENT);
     return false;
   }
-  struct stat st;
-  const bool exists = stat(path, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(path, "wb", write, failure);
-  // A link is followed, so that the file it names is replaced, not the link.
-  std::string target = path;
-  if (exists) {
-    if (char *real = realpath(path, nullptr)) {
-      target = real;
-      free(real);
-    }
+  // A link is followed, so that the file it names is replaced (or created,
+  // for a dangling link), not the link.
+  std::string target;
+  int error = 0;
+  if (!FollowLinks(path, &target, &error)) {
+    Fail(failure, file_failure_t::CREATE, error);
+    return false;
   }
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  struct stat st;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target.c_str(), "wb", write, failure);
+  std::string dir, base;
+  SplitPath(target, &dir, &base);
+  RemoveStaleTemps(dir, base);
+  std::string named;
+  const int fd = CreateTemp(dir, target, NewFileMode(exists ? &st : nullptr), &named);
   if (fd < 0) {
     Fail(failure, file_failure_t::CREATE, errno);
     return false;
   }
-  fchmod(fd, NewFileMode(exists ? &st : nullptr));
   FILE *f = fdopen(fd, "wb");
   if (f == nullptr) {
     Fail(failure, file_failure_t::CREATE, errno);
     close(fd);
-    unlink(temp.c_str());
+    if (!named.empty()) unlink(named.c_str());
     return false;
   }
-  int error = 0;
-  bool ok = WriteAndClose(f, write, true, &error);
+  // The temporary file is named only once it is complete and on the disk; the
+  // rename then puts it in place in one step.
+  std::string temp = named;
+  const auto finish = [&](FILE *out) {
+    if (!write(out)) return false;
+    if (!named.empty()) return true;
+    if (fflush(out) != 0 || fsync(fileno(out)) != 0) return false;
+    // Names of our own drawing: the engine's random sequence is left alone.
+    std::minstd_rand draw(static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr)) ^
+                          static_cast<unsigned>(fd));
+    for (int attempt = 0; attempt < 100; attempt++) {
+      char suffix[TEMP_RANDOM + 1];
+      static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      for (size_t i = 0; i < TEMP_RANDOM; i++) suffix[i] = letters[draw() % 62];
+      suffix[TEMP_RANDOM] = '\0';
+      temp = target + TEMP_TAG + suffix;
+      if (NameTemp(fileno(out), temp)) return true;
+      if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return false;
+  };
+  bool ok = WriteAndClose(f, finish, !named.empty(), &error);
   if (ok && rename(temp.c_str(), target.c_str()) != 0) {
     error = errno;
     ok = false;
   }
   if (!ok) {
-    unlink(temp.c_str());
+    if (!temp.empty()) unlink(temp.c_str());
     Fail(failure, file_failure_t::WRITE, error);
   }
   return ok;
+}
+
+bool FileCanCreate(const char *path, file_failure_t *failure) {
+  if (failure != nullptr) *failure = {file_failure_t::NONE, 0};
+  std::string target;
+  int error = 0;
+  if (path == nullptr || *path == '\0') error = ENOENT;
+  else if (!FollowLinks(path, &target, &error)) {}
+  if (error != 0) {
+    Fail(failure, file_failure_t::CREATE, error);
+    return false;
+  }
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) return true;
+  std::string dir, base, named;
+  SplitPath(target, &dir, &base);
+  signal_hold_t hold;
+  const int fd = CreateTemp(dir, target, 0600, &named);
+  if (fd < 0) {
+    Fail(failure, file_failure_t::CREATE, errno);
+    return false;
+  }
+  if (!named.empty()) unlink(named.c_str());
+  close(fd);
+  return true;
 }
 
 bool FileAppend(const char *path, const std::function<bool(FILE *)> &write, file_failure_t *failure) {
@@ -167,7 +344,13 @@ bool FileAppend(const char *path, const std::function<bool(FILE *)> &write, file
     Fail(failure, file_failure_t::CREATE, ENOENT);
     return false;
   }
-  return WriteInPlace(path, "a", write, failure);
+  std::string target;
+  int error = 0;
+  if (!FollowLinks(path, &target, &error)) {
+    Fail(failure, file_failure_t::CREATE, error);
+    return false;
+  }
+  return WriteInPlace(target.c_str(), "a", write, failure);
 }
 
 void FileReportWriteError(const char *path, const file_failure_t &failure) {

@@ -16,13 +16,21 @@ struct file_failure_t {
 // renames it over path only when every write, the flush and the close
 // succeeded, so that a full disk, a killed process or a vanished directory
 // never costs the old file. The new file keeps the old one's permissions.
+// Symbolic links are followed (a dangling one to the file it names, which is
+// created; a loop fails with ELOOP). Temporary files that killed writers
+// left beside the file are removed first.
 // True when path holds the new content; otherwise *failure (when given) says
 // why, and path is as it was. write returns false to give up.
 bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &write,
                         file_failure_t *failure = nullptr);
 
+// Whether a file at path could be written by FileWriteReplacing (it exists,
+// or a file can be made beside it); creates nothing. Otherwise *failure says why.
+bool FileCanCreate(const char *path, file_failure_t *failure = nullptr);
+
 // Appends to path through write(FILE *), checking every write, the flush and
-// the close. True when everything was written.
+// the close. True when everything was written; otherwise a regular file is
+// cut back to its old length, so that it holds only whole records.
 bool FileAppend(const char *path, const std::function<bool(FILE *)> &write, file_failure_t *failure = nullptr);
 
 // Prints a message for the user in the form the current dialect allows without

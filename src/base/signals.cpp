@@ -32,6 +32,9 @@ void SignalsInit(void) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // A write past the file-size limit then fails with EFBIG, which is reported
+  // like any other failed write, instead of killing the engine mid-game.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 signal_hold_t::signal_hold_t() { holds.fetch_add(1); }

@@ -411,26 +411,18 @@ int BookBuilderOpen(book_t *book) {
     }
   }
 
-  f = fopen(name, "w+b");
-  if (f == nullptr) {
-    Output("Could not create %s file: %s\n", name, strerror(errno));
+  // A new book is written only once, whole, when the games are in: a file
+  // holding the magic alone would be what a killed run leaves behind.
+  file_failure_t failure;
+  if (!FileCanCreate(name, &failure)) {
+    Output("Could not create %s file: %s\n", Printable(name).c_str(), strerror(failure.error));
     return BOOK_FILE_ERROR;
   }
-  const bool written = fwrite(BOOK_MAGIC, 1, BOOK_MAGIC_SIZE, f) == BOOK_MAGIC_SIZE;
-  if ((fclose(f) != 0) | !written) {
-    Output("Could not write to %s: %s\n", name, strerror(errno ? errno : EIO));
-    return BOOK_FILE_ERROR;
-  }
-  Output("Created new book %s!\n", name);
-  f = BookFileOpen(name);
-  if (f == nullptr) {
-    Output("Could not open %s for reading: %s\n", name, strerror(errno ? errno : EIO));
-    return BOOK_FILE_ERROR;
-  }
+  Output("Created new book %s!\n", Printable(name).c_str());
   book->digest_bits = BOOK_BUILDER_BITS;
-  const int code = read_book(book, f);
-  fclose(f);
-  return code;
+  free(book->bookpos);
+  book->bookpos = static_cast<hashtype *>(calloc(TableSlots(book), sizeof(hashtype)));
+  return book->bookpos == nullptr ? BOOK_NO_MEMORY : BOOK_OK;
 }
 
 int BookBuilder(book_t *book, const board_t *board, uint32_t move, short result) {
@@ -556,10 +548,17 @@ void BookAdd(const char *file, const char *bookfile) {
     games++;
     if (games % 10 == 0) Output("Games processed: %d\r", games);
   }
+  // A file that turned out to be no PGN text (a book named by mistake) adds nothing.
+  const bool refused = PGNIterRefused(&iter);
   PGNIterClose(&iter);
   GameFree(game);
   delete game;
   if (manual) ProtocolSetFlag(&Protocol, MANUAL);
+  if (refused) {
+    Output("Nothing added to %s.\n", Printable(bookfile).c_str());
+    BookClear(&book);
+    return;
+  }
 
   printf("\n");
   fflush(stdout);

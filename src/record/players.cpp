@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/fileio.h"
 #include "base/input.h"
@@ -22,6 +24,8 @@ namespace {
 // Longest count text taken ("-2147483648" has 11 characters).
 constexpr size_t COUNT_TEXT_MAX = 15;
 constexpr int LIST_PAGE = 10;
+// Line numbers the warning about unreadable lines names.
+constexpr size_t KEPT_NAMED_MAX = 10;
 
 // Set by DBReadPlayer when the file holds more records than the table: a
 // rewrite would then lose the ones that did not fit.
@@ -41,45 +45,50 @@ bool ParseCount(const char *text, int *value) {
   return ec == std::errc() && ptr == end && ptr != text;
 }
 
-// Reads one line of the file. Returns EOF at the end of the file, 1 when the
-// line yields a name and three counts (stored in entry), 0 otherwise. Lines
-// of any length and any bytes are consumed whole; a name longer than the
-// table holds is cut, further words on the line are ignored.
-int ReadRecord(FILE *file, playerentry *entry) {
-  char count_text[3][COUNT_TEXT_MAX + 1];
-  bool count_too_long[3] = {false, false, false};
-  size_t name_len = 0;
-  int words = 0;
+// Reads one line of the file, whole (any length, any bytes), without its line
+// end. False at the end of the file.
+bool ReadLine(FILE *file, std::string *line) {
+  line->clear();
   int c = std::getc(file);
-  if (c == EOF) return EOF;
-  for (;;) {
-    while (c != EOF && c != '\n' && IsSeparator(c)) c = std::getc(file);
-    if (c == EOF || c == '\n') break;
-    size_t len = 0;
-    while (c != EOF && c != '\n' && !IsSeparator(c)) {
-      if (words == 0) {
-        if (name_len < PLAYER_NAME_SIZE - 1) entry->player[name_len++] = static_cast<char>(c);
-      } else if (words <= 3) {
-        if (len < COUNT_TEXT_MAX)
-          count_text[words - 1][len++] = static_cast<char>(c);
-        else
-          count_too_long[words - 1] = true;
-      }
-      c = std::getc(file);
-    }
-    if (words >= 1 && words <= 3) count_text[words - 1][len] = '\0';
-    words++;
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::getc(file)) line->push_back(static_cast<char>(c));
+  return true;
+}
+
+// Parses a line as a record: a name and three counts, nothing else. False for
+// anything else (a comment, a count beyond int, other numbers of fields); a
+// name longer than the table holds is cut.
+bool ParseRecord(const std::string &line, playerentry *entry) {
+  if (!line.empty() && (line[0] == '#' || line[0] == ';')) return false;
+  std::string words[4];
+  int count = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsSeparator(static_cast<unsigned char>(line[i]))) i++;
+    if (i == line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && !IsSeparator(static_cast<unsigned char>(line[i]))) i++;
+    if (count == 4) return false;
+    words[count++] = line.substr(start, i - start);
   }
-  entry->player[name_len] = '\0';
-  if (words < 4) return 0;
+  if (count != 4) return false;
   int counts[3];
-  for (int i = 0; i < 3; i++)
-    if (count_too_long[i] || !ParseCount(count_text[i], &counts[i])) return 0;
+  for (int k = 0; k < 3; k++)
+    if (words[k + 1].size() > COUNT_TEXT_MAX || !ParseCount(words[k + 1].c_str(), &counts[k])) return false;
+  const size_t name_len = std::min(words[0].size(), static_cast<size_t>(PLAYER_NAME_SIZE - 1));
+  std::memcpy(entry->player, words[0].data(), name_len);
+  entry->player[name_len] = '\0';
   entry->wins = counts[0];
   entry->losses = counts[1];
   entry->draws = counts[2];
-  return 1;
+  return true;
 }
+
+// Lines of the file that are no record (comments, counts beyond int, other
+// numbers of fields): written back as they were, ahead of the records, with
+// their line numbers for the warning.
+std::vector<std::string> kept_lines;
+std::vector<long> kept_numbers;
 
 // Games against the opponent, in 64 bits so that no sum of counts overflows.
 int64_t Games(const playerentry *e) {
@@ -162,18 +171,23 @@ int rscorecompare(const playerentry *a, const playerentry *b) {
 void DBReadPlayer() {
   totalplayers = 0;
   db_overflow = false;
+  kept_lines.clear();
+  kept_numbers.clear();
   FILE *file = FileOpenRead(OptionGetString(&Option, "PlayerLogFile"));
   if (file == nullptr) return;
-  int got;
-  while (totalplayers < PLAYER_MAX && (got = ReadRecord(file, &playerdb[totalplayers])) != EOF)
-    if (got == 1) totalplayers++;
-  if (totalplayers == PLAYER_MAX) {
-    playerentry spare;
-    while ((got = ReadRecord(file, &spare)) != EOF) {
-      if (got == 1) {
-        db_overflow = true;
-        break;
-      }
+  std::string line;
+  for (long number = 1; ReadLine(file, &line); number++) {
+    playerentry entry;
+    if (!ParseRecord(line, &entry)) {
+      // A line of blanks holds nothing worth keeping.
+      if (std::all_of(line.begin(), line.end(), [](char c) { return IsSeparator(static_cast<unsigned char>(c)); }))
+        continue;
+      kept_lines.push_back(line);
+      kept_numbers.push_back(number);
+    } else if (totalplayers < PLAYER_MAX) {
+      playerdb[totalplayers++] = entry;
+    } else {
+      db_overflow = true;
     }
   }
   std::fclose(file);
@@ -199,6 +213,9 @@ void DBWritePlayer() {
   const char *path = OptionGetString(&Option, "PlayerLogFile");
   file_failure_t failure;
   const bool ok = FileWriteReplacing(path, [](FILE *file) {
+    for (const std::string &line : kept_lines)
+      if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fputc('\n', file) == EOF)
+        return false;
     for (int i = 0; i < totalplayers; i++)
       if (std::fprintf(file, "%s %d %d %d\n", playerdb[i].player, playerdb[i].wins, playerdb[i].losses,
                        playerdb[i].draws) < 0)
@@ -247,6 +264,17 @@ void DBUpdatePlayer(const char *player, const char *resultstr) {
     index = totalplayers++;
     std::memcpy(playerdb[index].player, lname, sizeof lname);
     playerdb[index].wins = playerdb[index].losses = playerdb[index].draws = 0;
+  }
+  if (!kept_numbers.empty()) {
+    // One warning for all of them, naming the first few by line number.
+    std::string numbers;
+    for (size_t i = 0; i < kept_numbers.size() && i < KEPT_NAMED_MAX; i++)
+      numbers += (i ? ", " : "") + std::to_string(kept_numbers[i]);
+    if (kept_numbers.size() > KEPT_NAMED_MAX) numbers += ", ...";
+    OutputUser("Warning: %s: %zu line%s that hold%s no player record kept as %s (line%s %s)\n",
+               Printable(OptionGetString(&Option, "PlayerLogFile")).c_str(), kept_numbers.size(),
+               kept_numbers.size() == 1 ? "" : "s", kept_numbers.size() == 1 ? "s" : "",
+               kept_numbers.size() == 1 ? "it is" : "they are", kept_numbers.size() == 1 ? "" : "s", numbers.c_str());
   }
   playerentry *e = &playerdb[index];
   const char *result = resultstr != nullptr ? resultstr : "";

@@ -23,8 +23,9 @@ extern int totalplayers;
 extern char lname[PLAYER_NAME_SIZE];
 
 // Loads the file into playerdb; a missing file is an empty database. Lines
-// without a name and three counts are skipped; reading stops at PLAYER_MAX
-// entries.
+// that are no record (a name and three counts that fit an int, nothing else)
+// are kept aside and written back as they are by DBWritePlayer; records
+// beyond PLAYER_MAX entries are not loaded.
 void DBReadPlayer();
 // Sorts with style "reverse" and rewrites the whole file.
 void DBWritePlayer();

@@ -3,10 +3,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,12 @@ class FileIoTest : public ::testing::Test {
       if (e->d_name[0] != '.') names.push_back(e->d_name);
     closedir(d);
     return names;
+  }
+  void Put(const std::string &name, const std::string &text) {
+    FILE *f = fopen((dir_ + "/" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
   }
   void Put(const std::string &text) {
     FILE *f = fopen(path_.c_str(), "w");
@@ -88,6 +98,110 @@ TEST_F(FileIoTest, AProcessKilledWhileWritingLeavesTheOldFile) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(Get(), "opponent 1 2 3\n");
+}
+
+TEST_F(FileIoTest, LinksAreFollowedToTheFileTheyName) {
+  const std::string target = dir_ + "/target.dat";
+  struct Case {
+    const char *name;
+    std::string link_to;  // what the link names
+    bool written;         // the write goes through
+  } cases[] = {
+      {"link to a file", "target.dat", true},
+      {"absolute link to a file", target, true},
+      {"dangling link", "target.dat", true},
+      {"link to a link", "middle.lnk", true},
+      {"link to itself", "players.dat", false},
+      {"loop of two", "other.lnk", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string &f : Entries()) unlink((dir_ + "/" + f).c_str());
+    if (std::string(c.name) != "dangling link") {
+      FILE *f = fopen(target.c_str(), "w");
+      fputs("old\n", f);
+      fclose(f);
+    }
+    ASSERT_EQ(symlink(c.link_to.c_str(), path_.c_str()), 0);
+    if (c.link_to == "middle.lnk") {
+      ASSERT_EQ(symlink("target.dat", (dir_ + "/middle.lnk").c_str()), 0);
+    }
+    if (c.link_to == "other.lnk") {
+      ASSERT_EQ(symlink("players.dat", (dir_ + "/other.lnk").c_str()), 0);
+    }
+    for (bool append : {false, true}) {
+      file_failure_t failure;
+      const auto write = [](FILE *f) { return fputs("new\n", f) >= 0; };
+      const bool ok = append ? FileAppend(path_.c_str(), write, &failure)
+                             : FileWriteReplacing(path_.c_str(), write, &failure);
+      EXPECT_EQ(ok, c.written) << append;
+      if (!c.written) {
+        EXPECT_EQ(failure.error, ELOOP) << append;
+      }
+    }
+    // The link stays a link; the file it names holds the new text.
+    struct stat st;
+    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    if (c.written) {
+      EXPECT_EQ(Get(), "new\nnew\n");
+    }
+    EXPECT_TRUE(FileCanCreate(path_.c_str()) == c.written);
+  }
+}
+
+TEST_F(FileIoTest, TemporaryFilesOfKilledWritersAreRemovedAtTheNextWrite) {
+  Put("old\n");
+  const std::vector<std::string> stale = {"players.dat.qelchess-Ab12Cd", "players.dat.qelchess-zzzzzz"};
+  // Files of other names are none of ours, however alike.
+  const std::vector<std::string> others = {"players.dat.backup", "players.dat.qelchess-toolong1",
+                                           "other.dat.qelchess-Ab12Cd", "players.dat.qelchess-a.b-c"};
+  for (const std::string &f : stale) Put(f, "half");
+  for (const std::string &f : others) Put(f, "keep");
+  // A temporary file a running writer holds locked is left alone.
+  const std::string held = dir_ + "/players.dat.qelchess-Held00";
+  const int fd = open(held.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    _exit(FileWriteReplacing(path_.c_str(), [](FILE *f) { return fputs("new\n", f) >= 0; }) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  close(fd);
+  EXPECT_EQ(Get(), "new\n");
+  std::vector<std::string> left = Entries();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want = others;
+  want.push_back("players.dat");
+  want.push_back("players.dat.qelchess-Held00");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
+}
+
+TEST_F(FileIoTest, AFailedAppendLeavesTheFileAsItWas) {
+  // Past a file-size limit a write fails with EFBIG (the signal ignored, as the engine
+  // does); what was appended before the failure is cut off again.
+  Put(std::string(1000, 'a'));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1500, 1500};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    file_failure_t failure;
+    const bool ok = FileAppend(path_.c_str(), [](FILE *f) { return fputs(std::string(720, 'g').c_str(), f) >= 0; },
+                               &failure);
+    _exit(!ok && failure.error == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Get(), std::string(1000, 'a'));
 }
 
 TEST_F(FileIoTest, ReportsWhereAndWhyAWriteFailed) {

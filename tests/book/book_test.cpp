@@ -204,11 +204,12 @@ TEST_F(NativeFileTest, LookupReportsAFullListOnlyOnceItHoldsAHundredAndOne) {
 
 using BuilderTest = BookTest;
 
-TEST_F(BuilderTest, NewBookIsTheMagicAloneAndOutcomesCountForTheMover) {
+TEST_F(BuilderTest, NewBookIsWrittenWholeAtTheCloseAndOutcomesCountForTheMover) {
   BookSetFile(&book_, "new.dat");
   std::string out = Printed([&] { ASSERT_EQ(BookBuilderOpen(&book_), BOOK_OK); });
   EXPECT_EQ(out, "Created new book new.dat!\n");
-  EXPECT_EQ(Read("new.dat"), "QelCx");
+  // Nothing is on the disk until the close: a run killed before it leaves no half book.
+  EXPECT_NE(access("new.dat", F_OK), 0);
   EXPECT_EQ(book_.digest_bits, BOOK_BUILDER_BITS);
 
   board_t white = Start();
@@ -300,7 +301,8 @@ TEST_F(BuilderTest, FilesOfOtherKindsAreLeftAlone) {
   Write("zero.dat", "");
   BookSetFile(&book_, "zero.dat");
   Printed([&] { EXPECT_EQ(BookBuilderOpen(&book_), BOOK_OK); });
-  EXPECT_EQ(Read("zero.dat"), "QelCx");
+  Printed([&] { EXPECT_EQ(BookBuilderClose(&book_), BOOK_OK); });
+  EXPECT_EQ(Read("zero.dat"), std::string("QelCx") + std::string(4, '\0'));
 }
 
 TEST_F(BuilderTest, UnwritablePlacesAreReported) {
@@ -314,7 +316,6 @@ TEST_F(BuilderTest, UnwritablePlacesAreReported) {
   Printed([&] { ASSERT_EQ(BookBuilderOpen(&book_), BOOK_OK); });
   board_t start = Start();
   BookBuilder(&book_, &start, E2E4, 1);
-  ASSERT_EQ(remove("gone/b.dat"), 0);
   ASSERT_EQ(rmdir("gone"), 0);
   out = Printed([&] { EXPECT_EQ(BookBuilderClose(&book_), BOOK_FILE_ERROR); });
   EXPECT_NE(out.find("Could not create gone/b.dat file: "), std::string::npos) << out;

@@ -6,6 +6,7 @@ files and an endless tablebase path. Each run must keep the old files, say what
 went wrong and keep answering the protocol.
 """
 import os
+import random
 import re
 import resource
 import shutil
@@ -25,10 +26,12 @@ check = checks.check
 
 def run(binary, cwd, lines, args=(), fsize=None, timeout=60):
     """Runs the engine on the given input lines; fsize limits the size of every file it
-    writes (bytes), with SIGXFSZ ignored so that a write past it fails with EFBIG."""
+    writes (bytes). The engine is started with SIGXFSZ at its default action (which ends
+    the process): it must ignore the signal itself, so that a write past the limit fails
+    with EFBIG and is reported."""
     def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         if fsize is not None:
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
     return harness.run(binary, lines, cwd, args=args, timeout=timeout, preexec_fn=limit, encoding="latin-1")
 
@@ -130,6 +133,198 @@ def test_appending_writers(binary, tmp):
           "tellusererror Error: cannot write games.pgn: File too large" in out, out[-300:])
     with open(pgn) as f:
         check("pgnsave under a size limit: earlier content kept", f.read().startswith("x" * 100))
+
+
+def test_size_limit_on_every_writer(binary, data, tmp):
+    """Under a file-size limit every writer reports the failed write and the engine answers;
+    an append is cut back to its old length, so that a games file holds only whole games."""
+    shutil.copy(os.path.join(data, "pgn", "WorldChamp1886.pgn"), os.path.join(tmp, "games.pgn"))
+    run(binary, tmp, ["book add games.pgn big.bin", "quit"], timeout=120)
+    old = "[Event \"old\"]\n\n1. e4 *\n\n" * 40
+    game = ["new", "force", "e4", "e5"]
+    cases = [
+        # (writer, file, old content or None, lines, size limit)
+        ("pgnsave", "saved.pgn", old, game + ["pgnsave saved.pgn"], len(old) + 100),
+        ("SaveGames", "auto.pgn", old, ["option GameFile=auto.pgn", "option SaveGames=1"] + game + ["result 1-0"],
+         len(old) + 100),
+        ("epdsave", "pos.epd", "x" * 100 + "\n", ["epdsave pos.epd"], 120),
+        ("book add", "added.bin", None, ["book add games.pgn added.bin"], 4096),
+        ("book convert", "conv.bin", None, ["book convert big.bin conv.bin"], 4096),
+        ("player database", "players.dat", "Ann 1 2 3\n" * 300,
+         ["option PlayerLog=1", "name Bob", "result 1-0"], 3000),
+        ("settings", "limited.ini", None, ["option SaveSettingsFile=limited.ini", "option Save"], 200),
+    ]
+    for writer, name, content, lines, fsize in cases:
+        path = os.path.join(tmp, name)
+        if content is None:
+            if os.path.exists(path):
+                os.remove(path)
+        else:
+            with open(path, "w") as f:
+                f.write(content)
+        rc, out = run(binary, tmp, ["xboard"] + lines + ["ping 4", "quit"], fsize=fsize, timeout=120)
+        check(f"{writer} under a size limit: not killed", rc == 0, f"exit code {rc}: {out[-300:]}")
+        check(f"{writer} under a size limit: message", "File too large" in out, out[-300:])
+        check(f"{writer} under a size limit: answers", "pong 4" in out, out[-300:])
+        if content is None:
+            check(f"{writer} under a size limit: no file", not os.path.exists(path), str(os.listdir(tmp)))
+        else:
+            with open(path) as f:
+                check(f"{writer} under a size limit: file as it was", f.read() == content, "file changed")
+        check(f"{writer} under a size limit: no temporary file", not leftovers(tmp, name), str(leftovers(tmp, name)))
+
+
+def book_is_whole(path):
+    """A native book file that holds its magic, its count and as many records as it says."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return len(data) >= 9 and data[:5] == b"QelCx" and len(data) == 9 + 18 * int.from_bytes(data[5:9], "big")
+
+
+def test_killed_writers(binary, data, tmp):
+    """Writers killed at random moments leave the old file or the complete new one, never a
+    half; the next write removes any temporary file a kill left behind."""
+    games = os.path.join(tmp, "all.pgn")
+    with open(games, "wb") as out:
+        for name in ("Capablanca.pgn", "London1851.pgn", "tatamast22.pgn"):
+            with open(os.path.join(data, "pgn", name), "rb") as f:
+                out.write(f.read())
+    run(binary, tmp, ["book add all.pgn base.bin", "quit"], timeout=120)
+    run(binary, tmp, ["book convert base.bin whole.pg", "quit"], timeout=120)
+    with open(os.path.join(tmp, "base.bin"), "rb") as f:
+        base = f.read()
+    with open(os.path.join(tmp, "whole.pg"), "rb") as f:
+        polyglot_size = len(f.read())
+    players = "".join(f"opponent{i:04d} {i} {3000 - i} 3\n" for i in range(3000))
+
+    def reset_new(name):
+        if os.path.exists(os.path.join(tmp, name)):
+            os.remove(os.path.join(tmp, name))
+
+    def reset_to(name, content):
+        def reset(_):
+            with open(os.path.join(tmp, name), "wb" if isinstance(content, bytes) else "w") as f:
+                f.write(content)
+        return reset
+
+    def new_book_ok(path):
+        return not os.path.exists(path) or book_is_whole(path)
+
+    def old_book_ok(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        return data == base or (book_is_whole(path) and len(data) >= len(base))
+
+    def polyglot_ok(path):
+        return not os.path.exists(path) or os.path.getsize(path) == polyglot_size
+
+    def players_ok(path):
+        with open(path) as f:
+            lines = f.read().splitlines()
+        return len(lines) in (3000, 3001) and all(len(l.split()) == 4 for l in lines)
+
+    writers = [
+        # (writer, target, reset, input lines, check of the target after a kill)
+        ("book add to a new book", "new.bin", reset_new, ["book add all.pgn new.bin"], new_book_ok),
+        ("book add to a book", "old.bin", reset_to("old.bin", base), ["book add all.pgn old.bin"], old_book_ok),
+        ("book convert", "conv.pg", reset_new, ["book convert base.bin conv.pg"], polyglot_ok),
+        ("player database", "players.dat", reset_to("players.dat", players),
+         ["xboard", "option PlayerLog=1", "name newcomer", "result 1-0"], players_ok),
+    ]
+    rng = random.Random(28)
+    for writer, target, reset, lines, ok in writers:
+        path = os.path.join(tmp, target)
+        reset(target)
+        data_in = "".join(l + "\n" for l in lines + ["quit"]).encode()
+        start = time.monotonic()
+        subprocess.run([binary, "-x"], input=data_in, cwd=tmp, stdout=subprocess.DEVNULL, timeout=120)
+        full = time.monotonic() - start
+        check(f"killed {writer}: a whole run writes it", os.path.exists(path) and ok(path), writer)
+        bad = []
+        for k in range(25):
+            reset(target)
+            p = subprocess.Popen([binary, "-x"], stdin=subprocess.PIPE, cwd=tmp, stdout=subprocess.DEVNULL)
+            p.stdin.write(data_in[:-5])
+            p.stdin.flush()
+            time.sleep(rng.uniform(0, full * 1.2))
+            p.kill()
+            p.wait()
+            p.stdin.close()
+            if not ok(path):
+                bad.append(k)
+        check(f"killed {writer}: old file or whole new one", not bad, f"half files after kills {bad}")
+        # The next write finds whatever a kill left beside the target and removes it.
+        subprocess.run([binary, "-x"], input=data_in, cwd=tmp, stdout=subprocess.DEVNULL, timeout=120)
+        check(f"killed {writer}: no temporary file left", not leftovers(tmp, target), str(leftovers(tmp, target)))
+
+
+def test_links_for_every_writer(binary, data, tmp):
+    """Every writer follows a symbolic link: through a link to a file the file is written and
+    the link kept, through a dangling link the file it names is created, and a loop of links
+    is refused with a message (the engine goes on)."""
+    shutil.copy(os.path.join(data, "pgn", "WorldChamp1886.pgn"), os.path.join(tmp, "games.pgn"))
+    run(binary, tmp, ["book add games.pgn src.bin", "quit"], timeout=120)
+    game = ["new", "force", "e4", "e5"]
+    writers = [
+        # (writer, input lines with NAME for the link, check of the written file)
+        ("player database", ["option PlayerLogFile=NAME", "option PlayerLog=1", "name Bob", "result 1-0"],
+         lambda t: "Bob 0 1 0" in t),
+        ("settings", ["option SaveSettingsFile=NAME", "option Hash=16", "option Save"], lambda t: "Hash=16" in t),
+        ("book add", ["book add games.pgn NAME"], lambda t: t.startswith("QelCx")),
+        ("book convert", ["book convert src.bin NAME"], lambda t: len(t) > 0 and len(t) % 16 == 0),
+        ("pgnsave", game + ["pgnsave NAME"], lambda t: "1. e4 e5" in t),
+        ("SaveGames", ["option GameFile=NAME", "option SaveGames=1"] + game + ["result 1-0"],
+         lambda t: "1. e4 e5" in t),
+        ("epdsave", ["epdsave NAME"], lambda t: "rnbqkbnr/pppppppp" in t),
+    ]
+    for writer, lines, written in writers:
+        for kind in ("link to a file", "dangling link", "loop"):
+            d = tempfile.mkdtemp(dir=tmp)
+            for f in ("games.pgn", "src.bin"):
+                shutil.copy(os.path.join(tmp, f), d)
+            link, target = os.path.join(d, "out.lnk"), os.path.join(d, "target.file")
+            if kind == "link to a file":
+                open(target, "w").close()
+            os.symlink("out.lnk" if kind == "loop" else "target.file", link)
+            rc, out = run(binary, d, ["xboard"] + [l.replace("NAME", "out.lnk") for l in lines] + ["ping 6", "quit"],
+                          timeout=120)
+            name = f"{writer} through a {kind}"
+            check(f"{name}: answers", rc == 0 and "pong 6" in out, out[-300:])
+            check(f"{name}: link kept", os.path.islink(link), str(os.listdir(d)))
+            if kind == "loop":
+                check(f"{name}: refused with a message",
+                      "Too many levels of symbolic links" in out or "Cannot write to file out.lnk" in out, out[-300:])
+                check(f"{name}: nothing else written", sorted(os.listdir(d)) == ["games.pgn", "out.lnk", "src.bin"],
+                      str(os.listdir(d)))
+            else:
+                text = ""
+                if os.path.isfile(target):
+                    with open(target, "rb") as f:
+                        text = f.read().decode("latin-1")
+                check(f"{name}: the file it names written", written(text), text[:200])
+                check(f"{name}: nothing else written",
+                      sorted(os.listdir(d)) == ["games.pgn", "out.lnk", "src.bin", "target.file"], str(os.listdir(d)))
+
+
+def test_binary_pgn_input(binary, data, tmp):
+    """A binary file named as PGN (a book added to itself) is refused with one message
+    naming the file and the offset; no raw control byte reaches the protocol stream and the
+    book stays as it was."""
+    shutil.copy(os.path.join(data, "pgn", "WorldChamp1886.pgn"), os.path.join(tmp, "games.pgn"))
+    run(binary, tmp, ["book add games.pgn my.bin", "quit"], timeout=120)
+    with open(os.path.join(tmp, "my.bin"), "rb") as f:
+        book = f.read()
+    for lines in (["xboard", "book add my.bin my.bin", "ping 1", "quit"],
+                  ["xboard", "pgnload my.bin", "ping 1", "quit"]):
+        code, out = harness.run(binary, lines, tmp, raw=True, timeout=120)
+        text = out.decode("latin-1")
+        check(f"{lines[1]}: answers", code == 0 and "pong 1" in text, text[-300:])
+        raw = sorted(set(b for b in out if (b < 0x20 and b not in (0x0a, 0x0d)) or b == 0x7f))
+        check(f"{lines[1]}: no raw control byte", not raw, repr(raw))
+        check(f"{lines[1]}: refused once", text.count("my.bin is no PGN file: control byte") == 1, text[-500:])
+        check(f"{lines[1]}: a few lines, not thousands", text.count("\n") < 40, f"{text.count(chr(10))} lines")
+    with open(os.path.join(tmp, "my.bin"), "rb") as f:
+        check("book added to itself: left as it was", f.read() == book)
 
 
 def test_endless_inputs(binary, tmp):
@@ -286,11 +481,12 @@ def main():
     a = harness.arguments(__doc__)
     binary, data = a.binary, a.data
     for test in (test_failed_rewrites, test_appending_writers, test_endless_inputs, test_book_convert_target,
-                 test_damaged_tablebases,
+                 test_size_limit_on_every_writer, test_killed_writers, test_links_for_every_writer,
+                 test_binary_pgn_input, test_damaged_tablebases,
                  test_endless_tablebase_path):
         tmp = tempfile.mkdtemp(prefix="qel-hostile-")
         try:
-            if test is test_book_convert_target:
+            if test.__code__.co_argcount == 3:
                 test(binary, data, tmp)
             else:
                 test(binary, tmp)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "base/option.h"
 #include "record/protocol.h"
 
@@ -158,7 +159,7 @@ TEST_F(PlayersTest, SearchIsCaseSensitiveAndAcceptsAStoredPrefix) {
   EXPECT_EQ(ReadFile(), "Bob 2 0 0\nalice 0 1 0\n");
 }
 
-TEST_F(PlayersTest, ReaderSkipsLinesWithoutFourFields) {
+TEST_F(PlayersTest, ReaderTakesRecordsOfExactlyFourFields) {
   const std::string long_name(200, 'L');
   std::string text =
       "Ann 1 2 3\n"
@@ -174,16 +175,54 @@ TEST_F(PlayersTest, ReaderSkipsLinesWithoutFourFields) {
       std::string("Hal\0x 1 2 3\n", 12) +
       "Ida +2 3 4\n"
       "Jo 1 2 300000000000000000000000000000000000000000000000000\n"
+      "# Kay 1 2 3\n"
       "Kim 0 0 0";  // no line end at the end of the file
   WriteFile(text);
   DBReadPlayer();
-  std::vector<std::string> want = {"Ann", "Dee", "Eve", std::string(49, 'L'), "Ida", "Kim"};
+  std::vector<std::string> want = {"Ann", "Eve", std::string(49, 'L'), "Ida", "Kim"};
   EXPECT_EQ(Names(), want);
-  ASSERT_EQ(totalplayers, 6);
-  EXPECT_EQ(playerdb[1].wins, 4);
-  EXPECT_EQ(playerdb[1].draws, 6);
-  EXPECT_EQ(playerdb[2].losses, 8);
-  EXPECT_EQ(playerdb[4].wins, 2);
+  ASSERT_EQ(totalplayers, 5);
+  EXPECT_EQ(playerdb[1].losses, 8);
+  EXPECT_EQ(playerdb[3].wins, 2);
+}
+
+TEST_F(PlayersTest, LinesThatAreNoRecordSurviveTheRewrite) {
+  // Each is kept as it is, ahead of the records; blank lines hold nothing and go.
+  const std::vector<std::string> kept = {
+      "# opponents of the club engine",          // a comment
+      "Fay 3000000000 1 1",                      // a count beyond 2^31
+      "Bob 1 2",                                 // three fields
+      "Dee 4 5 6 and more words",                // more than four
+      std::string("Hal\0x 1 2 \x01\xff", 14),   // any bytes
+  };
+  std::string text = "Ann 1 2 3\n\n";
+  for (const std::string &line : kept) text += line + "\n";
+  text += "   \nKim 5 0 0\n";
+  WriteFile(text);
+  LogSetUci(1);
+  testing::internal::CaptureStdout();
+  DBUpdatePlayer("Ann", "1-0");
+  const std::string out = testing::internal::GetCapturedStdout();
+  LogSetUci(0);
+  std::string want;
+  for (const std::string &line : kept) want += line + "\n";
+  want += "Kim 5 0 0\nAnn 2 2 3\n";
+  EXPECT_EQ(ReadFile(), want);
+  // One warning, naming the lines.
+  EXPECT_EQ(out, "info string Warning: " + path_ +
+                     ": 5 lines that hold no player record kept as they are (lines 3, 4, 5, 6, 7)\n");
+  // A second game changes the counts only.
+  testing::internal::CaptureStdout();
+  DBUpdatePlayer("Kim", "0-1");
+  testing::internal::GetCapturedStdout();
+  want = want.substr(0, want.find("Kim")) + "Kim 5 1 0\nAnn 2 2 3\n";
+  EXPECT_EQ(ReadFile(), want);
+}
+
+TEST_F(PlayersTest, CountsSaturate) {
+  WriteFile("Max 2147483647 2147483647 2147483647\n");
+  for (const char *result : {"1-0", "0-1", "1/2-1/2"}) DBUpdatePlayer("Max", result);
+  EXPECT_EQ(ReadFile(), "Max 2147483647 2147483647 2147483647\n");
 }
 
 TEST_F(PlayersTest, MissingOrUnwritableFile) {
