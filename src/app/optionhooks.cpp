@@ -152,11 +152,11 @@ bool ApplySave(option_list_t *option, const option_t *) {
   // saved settings seem lost at the next start.
   if (IniSave(&ini, file, Protocol.protocol == 0 ? "info string " : "tellusererror ")) {
     if (Protocol.protocol == 0)
-      Output("info string Settings saved to %s; start with -c %s to load them\n", file, file);
+      Output("info string Settings saved to %s; start with -c %s to load them\n", Printable(file).c_str(), Printable(file).c_str());
     else if (Protocol.console)
-      Output("Settings saved to %s; start with -c %s to load them\n", file, file);
+      Output("Settings saved to %s; start with -c %s to load them\n", Printable(file).c_str(), Printable(file).c_str());
     else
-      Output("telluser Settings saved to %s; start with -c %s to load them\n", file, file);
+      Output("telluser Settings saved to %s; start with -c %s to load them\n", Printable(file).c_str(), Printable(file).c_str());
   }
   IniFree(&ini);
   return true;

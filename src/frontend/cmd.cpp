@@ -636,7 +636,7 @@ void cmd_memory(void) {
   // smallest: it is refused, and the table stays as it is.
   int64_t total = 0;
   if (token[1][0] == '\0' || !StrToInt64Exact(token[1], &total)) {
-    Output("Error (invalid memory size): %s\n", token[1]);
+    Output("Error (invalid memory size): %s\n", Printable(token[1]).c_str());
     return;
   }
   int cache = OptionGetInt(&Option, "GaviotaTbCache");
@@ -760,7 +760,7 @@ void cmd_weights(void) {
     FileReportWriteError(token[1], failure);
     return;
   }
-  OutputConsole("Weights written to %s\n", token[1]);
+  OutputConsole("Weights written to %s\n", Printable(token[1]).c_str());
 }
 
 void cmd_ping(void) { Output("pong %s\n", Printable(token[1]).c_str()); }
