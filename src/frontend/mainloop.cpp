@@ -31,6 +31,7 @@
 #include "tablebase/gtb.h"
 #define QEL_HAVE_GTB 1
 #endif
+#include "tablebase/syzygy.h"
 
 namespace {
 
@@ -151,10 +152,24 @@ void DoComputerMove(uci_t *uci) {
         move = pick->move;
       }
     }
+    // The Syzygy tables keep the moves that hold the best result under the
+    // fifty-move rule: a lone one is played at once, several are searched.
+    // Where they answer, Gaviota's distances to mate (blind to the rule) do not.
+    bool syzygy_root = false;
+    if (move == 0 && movelist.gencnt > 0 && !analysing && !restricted) {
+      SyzygyPrepare(&Syzygy);
+      movelist_t kept;
+      MoveListCopy(&kept, &movelist);
+      syzygy_root = SyzygyRankRoot(&Syzygy, &board, &kept) > 0;
+      if (syzygy_root && kept.gencnt == 1) {
+        OutputConsole("TableBaseMove!\n");
+        move = kept.moves[0].move;
+      }
+    }
 #ifdef QEL_HAVE_GTB
     // A tablebase move only when every legal move was scored: a partial list
     // could miss the only winning move.
-    if (move == 0 && movelist.gencnt > 0 && !analysing && !restricted && GTBInUse(&GTB)) {
+    if (move == 0 && movelist.gencnt > 0 && !analysing && !restricted && !syzygy_root && GTBInUse(&GTB)) {
       movelist_t tbmoves;
       GTBQuery(&GTB, &board, &tbmoves);
       const leaf *best = tbmoves.gencnt == movelist.gencnt ? MoveListPickBest(&tbmoves) : nullptr;

@@ -33,6 +33,7 @@
 #include "tablebase/gtb.h"
 #define QEL_HAVE_GTB 1
 #endif
+#include "tablebase/syzygy.h"
 
 namespace {
 
@@ -96,11 +97,11 @@ void ShowRootLine(board_t *board, searchparams_t *searchparams, searchdata_t *se
 float Elapsed(const searchdata_t *searchdata) { return static_cast<float>(TimerElapsed(&searchdata->timer)); }
 
 uint64_t TbHits() {
+  uint64_t hits = Syzygy.tbhits.load(std::memory_order_relaxed);
 #ifdef QEL_HAVE_GTB
-  return static_cast<uint64_t>(GTB.tbhits);
-#else
-  return 0;
+  hits += static_cast<uint64_t>(GTB.tbhits);
 #endif
+  return hits;
 }
 
 // Root moves a pass leaves out: the first moves of the lines a search with
@@ -439,6 +440,8 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   TTableIncAge(&TTable);
   Log("Entered Iterate().\n");
   Log("Current age is %u\n", static_cast<unsigned>(TTable.Age));
+  // Syzygy tables named before the dialect was known start now, before the switches are read.
+  SyzygyPrepare(&Syzygy);
   SearchInit(&Option);
   EvalInit(&Option);
   // Helper threads come and go only between searches.
@@ -467,6 +470,7 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
 #ifdef QEL_HAVE_GTB
   GTBResetStats(&GTB);
 #endif
+  SyzygyResetStats(&Syzygy);
 
   // A limited strength holds back every search that picks a move to play
   // (pondering too, which may become the move), not analysis.
@@ -484,6 +488,13 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
     MoveListCopy(&movelist, &searchparams->movelist);
   else
     GenMoves(board, &movelist);
+  // In a position of the Syzygy tables only the moves that keep its best
+  // result under the fifty-move rule are searched; analysis sees them all.
+  if (search.SyzygyPieces > 0 && !(searchparams->infinite && !searchparams->ponder) &&
+      !OptionGetBool(&Option, "UCI_AnalyseMode")) {
+    const int kept = SyzygyRankRoot(&Syzygy, board, &movelist);
+    if (kept > 0) Log("Syzygy tables keep %d root moves\n", kept);
+  }
   SortRoot(board, &movelist);
 
   if (movelist.gencnt == 0) {

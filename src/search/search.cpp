@@ -26,6 +26,7 @@
 #include "base/log.h"
 #include "base/option.h"
 #include "tablebase/gtb.h"
+#include "tablebase/syzygy.h"
 
 int8_t LMRReductionMatrix[2][64][64];
 int FutilityMoveCountArray[16];
@@ -49,6 +50,8 @@ constexpr int SEE_PRUNE_DEPTH = 3;
 constexpr int LMP_NEVER = 512;
 // Within this window a win/draw/loss answer decides the node.
 constexpr int GTB_WDL_WINDOW = 6744;
+// A tablebase result is worth a search this much deeper in the table.
+constexpr int SYZYGY_DEPTH_BONUS = 6;
 // Largest depth and move number that index LMRReductionMatrix.
 constexpr int LMR_MAX = 63;
 
@@ -137,6 +140,10 @@ void SearchInit(option_list_t *options) {
   s.LimitStrength = OptionGetBool(options, "UCI_LimitStrength");
   s.Elo = OptionGetInt(options, "UCI_Elo");
   s.ShowWDL = OptionGetBool(options, "UCI_ShowWDL");
+  // The Syzygy switches live with the tables (their options exist only where the library does).
+  s.SyzygyPieces = SyzygyCardinality(&Syzygy);
+  s.SyzygyProbeDepth = Syzygy.probe_depth;
+  s.Syzygy50MoveRule = Syzygy.rule50;
 
   for (int kind = 0; kind < 2; kind++)
     for (int d = 0; d < 64; d++)
@@ -256,7 +263,9 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   // still searched; nodes just off the PV, and near the root after a capture
   // or promotion (a new material signature), probe at once. Inside the
   // window a win/draw/loss answer is enough and much cheaper.
-  if (GTB.have_libgtb && search.UseGTB && nbits(board->blocker) <= GTB_MAX_PIECES) {
+  // Where the Syzygy tables answer (they know the fifty-move rule), they serve instead.
+  if (GTB.have_libgtb && search.UseGTB && nbits(board->blocker) <= GTB_MAX_PIECES &&
+      (search.SyzygyPieces == 0 || nbits(board->blocker) > search.SyzygyPieces)) {
     bool probe;
     if (nodetype == PV_NODE)
       probe = depth <= 0;
@@ -344,6 +353,35 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
         if (tt_score > alpha && search.UseHistory && *hashmv != 0)
           HistoryGood(searchdata->history, board, *hashmv, depth);
         return leave(tt_score, reason);
+      }
+    }
+  }
+
+  // 11b. Syzygy tables, right after a capture or pawn move (they know no
+  // fifty-move counter) and without castling rights. A win is at least the
+  // tablebase score (the search may still find a mate), a loss at most its
+  // negation, a draw exactly 0; a result that decides the window is stored.
+  if (search.SyzygyPieces > 0 && exclude_move == 0 && depth >= search.SyzygyProbeDepth &&
+      board->GameCnt == board->Game50 && (board->flag & 0xf) == 0 &&
+      nbits(board->blocker) <= search.SyzygyPieces) {
+    const int wdl = SyzygyProbeWdl(&Syzygy, board);
+    if (wdl != SYZYGY_FAILED) {
+      const int score = SyzygyScore(wdl, ply, search.Syzygy50MoveRule);
+      int low = score - 1, high = score + 1;
+      bool cut = true;
+      if (score > 0) {
+        high = score;
+        cut = score >= beta1;
+      } else if (score < 0) {
+        low = score;
+        cut = score <= alpha1;
+      }
+      if (cut) {
+        if (search.UseTT) {
+          const int stored = std::min(depth + SYZYGY_DEPTH_BONUS, MAXPLYDEPTH - 1);
+          TTablePut(searchdata->ttable, board, static_cast<uint8_t>(stored), ply, low, high, 0, score, 0);
+        }
+        return leave(score, REASON_GTB);
       }
     }
   }

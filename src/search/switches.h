@@ -48,6 +48,9 @@ struct search_t {
   int LimitStrength;    // play below full strength, at about Elo
   int Elo;
   int ShowWDL;          // UCI lines carry win/draw/loss chances beside the score
+  int SyzygyPieces;      // most pieces of a position the Syzygy tables answer (0: none)
+  int SyzygyProbeDepth;  // the search probes them from this depth on
+  int Syzygy50MoveRule;  // a cursed win or blessed loss is a draw
 };
 
 extern search_t search;
