@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "base/timer.h"
+#include "base/util.h"
 
 log_t LogDefault;
 log_t LogDump;
@@ -246,44 +247,6 @@ void LogSetTimeStamp(log_t *logger, int timestamp) {
 void LogSetNewlinePrefix(log_t *logger, const char *s) {
   std::lock_guard<std::mutex> guard(logger->lock);
   my_string_set(&logger->newline_prefix, s ? s : "");
-}
-
-void my_string_set(char **variable, const char *string) {
-  char *copy = strdup(string ? string : "");
-  if (copy == nullptr) abort();
-  free(*variable);
-  *variable = copy;
-}
-
-void my_string_clear(char **variable) {
-  free(*variable);
-  *variable = nullptr;
-}
-
-void my_string_append(char **dst, const char *src) {
-  if (src == nullptr) src = "";
-  size_t a = *dst ? strlen(*dst) : 0, b = strlen(src);
-  char *joined = static_cast<char *>(malloc(a + b + 1));
-  if (joined == nullptr) abort();
-  if (a) memcpy(joined, *dst, a);
-  memcpy(joined + a, src, b + 1);
-  free(*dst);
-  *dst = joined;
-}
-
-int my_string_equal(const char *a, const char *b) {
-  if (a == nullptr || b == nullptr) return a == b;
-  return strcmp(a, b) == 0;
-}
-
-int my_string_case_equal(const char *a, const char *b) {
-  if (a == nullptr || b == nullptr) return a == b;
-  return strcasecmp(a, b) == 0;
-}
-
-void my_machine(char *hostname, int size) {
-  if (size <= 0) return;
-  snprintf(hostname, static_cast<size_t>(size), "%s", "localhost");
 }
 
 void OutputUser(const char *fmt, ...) {

@@ -68,11 +68,3 @@ void LogSetAppend(log_t *logger, int append);
 void LogSetTimeStamp(log_t *logger, int timestamp);
 void LogSetNewlinePrefix(log_t *logger, const char *s);
 
-// Owned texts: heap copies, null means not set.
-void my_string_set(char **variable, const char *string);
-void my_string_clear(char **variable);
-void my_string_append(char **dst, const char *src);
-int my_string_equal(const char *a, const char *b);
-int my_string_case_equal(const char *a, const char *b);
-// Writes the machine name ("localhost") into hostname, cut to size - 1 characters.
-void my_machine(char *hostname, int size);

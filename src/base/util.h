@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers: saturating number parsing, bounded copies, dates, shares.
+// Small helpers: saturating number parsing, bounded copies, owned texts, dates, shares.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,3 +20,12 @@ void LocalTimeString(char *buf, size_t size);
 
 // part as a percentage of whole; 0 when whole is 0 (no lookups yet, say).
 double Percent(uint64_t part, uint64_t whole);
+
+// Owned texts: heap copies, null means not set.
+void my_string_set(char **variable, const char *string);
+void my_string_clear(char **variable);
+void my_string_append(char **dst, const char *src);
+int my_string_equal(const char *a, const char *b);
+int my_string_case_equal(const char *a, const char *b);
+// Writes the machine name ("localhost") into hostname, cut to size - 1 characters.
+void my_machine(char *hostname, int size);

@@ -27,6 +27,7 @@
 #include "base/option.h"
 #include "record/protocol.h"
 #include "base/timer.h"
+#include "base/util.h"
 
 book_t Book;
 

@@ -78,7 +78,10 @@ extern eval_t evals;
 
 // Restores every weight to its base: the built-in defaults (with the
 // passed-pawn tables derived from their seeds), or the weights set with
-// EvalSetBase. Called before every search and after every option change.
+// EvalSetBase, and hands the piece values to the board (PieceValuesSet).
+// Called before every search and after every option change; no option is
+// read (the weights come from the base), the parameter only makes it a
+// refresh hook of the registry.
 void EvalInit(option_list_t *options);
 
 // The built-in defaults.

@@ -32,6 +32,7 @@
 #include "base/log.h"
 #include "record/protocol.h"
 #include "base/timer.h"
+#include "base/util.h"
 #include "tablebase/gtb.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "board/position.h"
 #include "base/fileio.h"
 #include "base/log.h"
+#include "base/util.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "board/position.h"
 #include "record/game.h"
 #include "base/log.h"
+#include "base/util.h"
 
 static_assert(PGN_FEN_MAX <= static_cast<int>(FEN_SIZE) - 1, "a FEN written by the board must read back");
 

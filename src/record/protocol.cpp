@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "base/log.h"
+#include "base/util.h"
 
 #ifndef QEL_VERSION
 #define QEL_VERSION "0.1.0"

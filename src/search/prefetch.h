@@ -12,6 +12,7 @@
 #include "board/hash.h"
 #include "board/move.h"
 #include "eval/etable.h"
+#include "search/searchdata.h"
 #include "search/ttable.h"
 
 // The key after an ordinary move or capture (kind 0 of hashcode is all zero).
@@ -25,11 +26,12 @@ inline HashType PrefetchKeyAfter(const board_t *board, int move) {
 }
 
 // For a child searched at this depth: a node probes the transposition table,
-// a quiescence node (depth 0 or less) evaluates and so reads the cache.
-inline void PrefetchAfter(const board_t *board, int move, int child_depth) {
+// a quiescence node (depth 0 or less) evaluates and so reads the cache. The
+// tables are the searching thread's (its views of the shared ones).
+inline void PrefetchAfter(const searchdata_t *searchdata, const board_t *board, int move, int child_depth) {
   const HashType key = PrefetchKeyAfter(board, move);
   if (child_depth > 0)
-    TTablePrefetch(&TTable, key);
+    TTablePrefetch(searchdata->ttable, key);
   else
-    ETablePrefetch(&ETable, key);
+    ETablePrefetch(searchdata->etable, key);
 }

@@ -53,7 +53,7 @@ int Quiesce(board_t *board, searchdata_t *searchdata, searchstats_t *searchstats
       if (!in_check) {
         // Underpromotions only matter when they evade a check.
         if (MovePromotion(move) && MovePromotion(move) != queen) continue;
-        PrefetchAfter(board, move, 0);
+        PrefetchAfter(searchdata, board, move, 0);
         const int to_value = evals.Value[board->cboard[MoveTo(move)]];
         const int from_value = evals.Value[board->cboard[MoveFrom(move)]];
         // Delta pruning: even winning the victim cannot lift the score to alpha.
@@ -71,7 +71,7 @@ int Quiesce(board_t *board, searchdata_t *searchdata, searchstats_t *searchstats
         MoveUnMakeS(board, &undo);
         continue;
       }
-      ETablePrefetch(&ETable, board->HashKey);
+      ETablePrefetch(searchdata->etable, board->HashKey);
       movecount++;
       int reply;
       const int score = -Quiesce(board, searchdata, searchstats, static_cast<uint8_t>(ply + 1), -beta, -alpha,

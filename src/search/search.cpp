@@ -170,8 +170,8 @@ void MoveMakeEx(board_t *board, searchdata_t *searchdata, int ply, int *move, un
   searchdata->moveseq.gencnt = ply + 1;
   MoveMakeS(board, move, undo);
   // The child probes both tables first thing: start the memory loads now.
-  TTablePrefetch(&TTable, board->HashKey);
-  ETablePrefetch(&ETable, board->HashKey);
+  TTablePrefetch(searchdata->ttable, board->HashKey);
+  ETablePrefetch(searchdata->etable, board->HashKey);
   searchdata->moveseq.moves[ply] = *move;
 }
 
@@ -180,11 +180,8 @@ void MoveUnMakeEx(board_t *board, searchdata_t *searchdata, undo_t *undo) {
   MoveUnMakeS(board, undo);
 }
 
-int Extension(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
-              int nodetype, int ply, int depth, unsigned move_class, leaf *p, int *dangerous) {
-  (void)board;
-  (void)searchparams;
-  (void)p;
+int Extension(const searchdata_t *searchdata, searchstats_t *searchstats, int nodetype, int ply, int depth,
+              unsigned move_class, int *dangerous) {
   int ext = 0;
   *dangerous = 0;
   if (move_class & MC_ONEREPLY) {
@@ -487,14 +484,13 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
                               : PhasePick(board, searchdata, &pickstate, &p, ply, depth);
     if (!more) break;
     if (exclude_move != 0 && (p->move & MOVEMASK) == (exclude_move & MOVEMASK)) continue;
-    PrefetchAfter(board, p->move, depth - 1);
+    PrefetchAfter(searchdata, board, p->move, depth - 1);
 
     const unsigned move_class = MoveClassifier(board, &pickstate, p);
     const int avoid = threat_move != 0 && MoveAvoidThreat(board, threat_move, p->move);
     const int gain = MoveGain(board, p->move);
     int dangerous = 0;
-    int ext = Extension(board, searchparams, searchdata, searchstats, ext_nodetype, ply, depth, move_class, p,
-                        &dangerous);
+    int ext = Extension(searchdata, searchstats, ext_nodetype, ply, depth, move_class, &dangerous);
     const int phase = pickstate.phase;
 
     // Pruning, never of the first searched move.

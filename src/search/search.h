@@ -67,8 +67,8 @@ int SearchPVS(board_t *board, searchparams_t *searchparams, searchdata_t *search
               moveseq_t *pv);
 // The extension of a move by its classes (0, 1 or 2 plies); sets *dangerous
 // for moves that must not be pruned or reduced.
-int Extension(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
-              int nodetype, int ply, int depth, unsigned move_class, leaf *p, int *dangerous);
+int Extension(const searchdata_t *searchdata, searchstats_t *searchstats, int nodetype, int ply, int depth,
+              unsigned move_class, int *dangerous);
 
 // Makes a move on the search path: the path's length becomes ply + 1 and its
 // last entry the move as made.

@@ -5,6 +5,7 @@
 #include "base/ini.h"
 #include "base/log.h"
 #include "base/option.h"
+#include "base/util.h"
 #include "app/optionhooks.h"
 #include "../app/startup_fixture.h"
 

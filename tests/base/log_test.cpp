@@ -8,6 +8,7 @@
 
 #include "base/input.h"
 #include "base/log.h"
+#include "base/util.h"
 #include "../app/startup_fixture.h"
 
 namespace {

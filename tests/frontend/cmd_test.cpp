@@ -16,6 +16,7 @@
 #include "record/game.h"
 #include "base/input.h"
 #include "base/option.h"
+#include "base/util.h"
 #include "record/protocol.h"
 
 namespace {

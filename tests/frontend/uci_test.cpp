@@ -17,6 +17,7 @@
 #include "search/ttable.h"
 #include "base/input.h"
 #include "base/option.h"
+#include "base/util.h"
 #include "record/protocol.h"
 
 namespace {

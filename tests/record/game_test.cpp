@@ -18,6 +18,7 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "base/log.h"
+#include "base/util.h"
 #include "record/protocol.h"
 
 namespace {

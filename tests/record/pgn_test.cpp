@@ -21,6 +21,7 @@
 #include "record/game.h"
 #include "record/lexpgn.h"
 #include "base/log.h"
+#include "base/util.h"
 #include "record/protocol.h"
 
 namespace {
