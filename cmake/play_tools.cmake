@@ -8,3 +8,6 @@ target_link_libraries(qel_play PUBLIC qelchess_engine)
 
 add_executable(gen_positions ${CMAKE_SOURCE_DIR}/tools/gen_positions.cpp)
 target_link_libraries(gen_positions PRIVATE qel_play)
+
+add_executable(match ${CMAKE_SOURCE_DIR}/tools/match.cpp)
+target_link_libraries(match PRIVATE qel_play)

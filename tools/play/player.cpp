@@ -1,6 +1,7 @@
 #include "player.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -230,8 +231,10 @@ bool player_t::NewGame(const std::string &fen, bool frc, int64_t timeout_ms, std
 
 player_failure_t player_t::Failed(player_failure_t why, const std::string &what, std::string *error) {
   *error = what;
+  // An engine that closed its output is usually on its way out: give it a moment to be reaped.
+  const int64_t until = NowMs() + (why == PLAYER_CRASH ? 500 : 0);
+  while (!EngineExited(&proc_) && NowMs() < until) usleep(2000);
   if (why == PLAYER_CRASH || EngineExited(&proc_)) {
-    EngineExited(&proc_);
     *error += " (" + EngineExitText(&proc_) + ")";
     return PLAYER_CRASH;
   }
