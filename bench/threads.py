@@ -15,7 +15,9 @@ run; --repeat runs every position that many times and reports the sums over all 
 import argparse
 import os
 import re
+import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -159,99 +161,43 @@ def time_to_depth(binary, cpus, depth, repeat, detail):
     return times
 
 
-# Self-play over xboard: the engines claim mates and draws themselves; a game is
-# adjudicated when both sides' last scores agree on a large advantage, or drawn
-# after MAX_PLIES.
-MOVE = re.compile(r"^move (\S+)$")
-RESULT = re.compile(r"^(1-0|0-1|1/2-1/2) \{")
-POST = re.compile(r"^\s*(\d+)\s+(-?\d+)\s+\d+\s+\d+\s")
+# Self-play: the match runner referees; a game is adjudicated when both sides' scores
+# agree on a large advantage, or drawn after MAX_PLIES.
 MAX_PLIES = 200
 WIN_SCORE = 700
 
 
-def start_engine(binary, cpus, name):
-    """An xboard engine as the self-play referee drives it, pinned when cpus is given."""
-    return Engine(command(binary, cpus, ["-x"]), name=name)
+def match_tool(binary, given):
+    """The match runner: as given, or beside the engine binary."""
+    path = given or os.path.join(os.path.dirname(binary), "match")
+    if not os.path.exists(path):
+        sys.exit(f"no match runner at {path} (build the target match, or give --match)")
+    return path
 
 
-def play_game(binary, cpus, level, base, strong_white):
-    extras = (["cores 4"], ["cores 1"]) if strong_white else (["cores 1"], ["cores 4"])
-    engines = [start_engine(binary, cpus, "white"), start_engine(binary, cpus, "black")]
-    try:
-        for e, extra in zip(engines, extras):
-            for cmd in ["xboard", "protover 2", "new", "level " + level, "post", "easy"] + extra:
-                e.send(cmd)
-            e.send("force")
-        clocks = [base, base]
-        scores = [0, 0]
-        last_move = None
-        for ply in range(MAX_PLIES):
-            side = ply % 2
-            mover = engines[side]
-            mover.send(f"time {int(clocks[side] * 100)}")
-            mover.send(f"otim {int(clocks[1 - side] * 100)}")
-            start = time.monotonic()
-            if last_move is not None:
-                mover.send(last_move)
-            if ply < 2:
-                mover.send("go")
-            move = None
-            while move is None:
-                line = mover.next_line(timeout=clocks[side] + 5)
-                if line is None:
-                    return None
-                m = POST.match(line)
-                if m:
-                    scores[side] = int(m.group(2))
-                m = MOVE.match(line)
-                if m:
-                    move = m.group(1)
-                elif RESULT.match(line):
-                    return line.split()[0]
-            clocks[side] -= time.monotonic() - start
-            if clocks[side] < 0:
-                return "0-1" if side == 0 else "1-0"
-            last_move = move
-            for line in mover.drain():
-                if line is not None and RESULT.match(line):
-                    return line.split()[0]
-            # Scores are the mover's view: white's score and minus black's agree.
-            white_view = (scores[0], -scores[1])
-            if ply > 20 and min(white_view) >= WIN_SCORE:
-                return "1-0"
-            if ply > 20 and max(white_view) <= -WIN_SCORE:
-                return "0-1"
-        return "1/2-1/2"
-    finally:
-        for e in engines:
-            e.finish(timeout=5, quit="quit")
-
-
-def match(binary, cpus, games, level):
+def match(binary, runner, cpus, games, level):
+    """4 threads against 1 through the match runner: UCI, the level's clock, random book
+    openings from the start position, colours alternating; a win is adjudicated once both
+    engines see WIN_SCORE for two moves each, a draw after MAX_PLIES."""
     m = re.match(r"\S+ (\d+):(\d+)", level)
     base = int(m.group(1)) * 60 + int(m.group(2))
     print(f"Self-play, 4 threads against 1, level {level}, {games} games (random book openings)")
-    points = 0.0
-    played = 0
-    tally = {"win": 0, "draw": 0, "loss": 0}
-    for g in range(games):
-        strong_white = g % 2 == 0
-        result = play_game(binary, cpus, level, base, strong_white)
-        if result is None:
-            print(f"  game {g + 1}: an engine ended")
-            continue
-        played += 1
-        if result == "1/2-1/2":
-            score = 0.5
-        else:
-            score = 1.0 if (result == "1-0") == strong_white else 0.0
-        points += score
-        tally["win" if score == 1 else "draw" if score == 0.5 else "loss"] += 1
-        print(f"  game {g + 1}: 4 threads {'white' if strong_white else 'black'}, {result}")
-        sys.stdout.flush()
-    if played:
-        print(f"4 threads scored {points}/{played} = {100 * points / played:.1f} % "
-              f"(+{tally['win']} ={tally['draw']} -{tally['loss']})")
+    prefix = f"taskset -c {cpus} " if cpus else ""
+    with tempfile.TemporaryDirectory(prefix="qel-threads-") as tmp:
+        openings = os.path.join(tmp, "start.epd")
+        with open(openings, "w") as f:
+            f.write("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n")
+        cmd = [runner, "--engine", f"cmd={prefix}{binary}", "name=4 threads", "option.Threads=4",
+               "--engine", f"cmd={prefix}{binary}", "name=1 thread", "option.Threads=1",
+               "--each", "dir=" + tmp, "--openings", openings, "--tc", str(base), "--games", str(games),
+               "--resign", f"score={WIN_SCORE}", "moves=2", "--maxmoves", str(MAX_PLIES // 2), "--quiet"]
+        res = subprocess.run(cmd, capture_output=True, text=True)
+    for line in res.stdout.splitlines():
+        if line.startswith(("result:", "faults of")):
+            print("  " + line)
+    if res.returncode != 0:
+        print(res.stderr)
+    sys.stdout.flush()
 
 
 def main():
@@ -263,6 +209,7 @@ def main():
     ap.add_argument("--cpus", default=None, help="taskset core list, e.g. 3-10")
     ap.add_argument("--threads", default="1,2,4,8", help="thread counts to time, e.g. 1,4")
     ap.add_argument("--skip-match", action="store_true")
+    ap.add_argument("--match", default=None, help="the match runner (default: beside --binary)")
     ap.add_argument("--repeat", type=int, default=1, help="runs of each position")
     ap.add_argument("--detail", action="store_true", help="print each position's times")
     args = ap.parse_args()
@@ -274,7 +221,7 @@ def main():
     THREADS[:] = [int(t) for t in args.threads.split(",")]
     time_to_depth(binary, args.cpus, args.depth, max(1, args.repeat), args.detail)
     if not args.skip_match:
-        match(binary, args.cpus, args.games, args.level)
+        match(binary, match_tool(binary, args.match), args.cpus, args.games, args.level)
 
 
 if __name__ == "__main__":

@@ -21,12 +21,14 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "board/genmove.h"
 #include "board/hash.h"
 #include "board/magic.h"
@@ -35,7 +37,6 @@
 #include "eval/etable.h"
 #include "eval/eval.h"
 #include "board/material.h"
-#include "board/position.h"
 #include "board/pst.h"
 #include "eval/ptable.h"
 #include "play/player.h"
@@ -55,6 +56,7 @@ struct settings_t {
   std::string out;
   std::string done;  // file created when the run ends; empty: none
   std::string dir;   // the engines' working directory; empty: a fresh temporary one
+  std::string openings_out;  // write the openings as EPD instead of playing
   int games = 1000;
   int concurrency = 1;
   int64_t nodes = 0;
@@ -303,6 +305,7 @@ void Usage() {
       "  --dir DIR          the engines' working directory (a fresh temporary one)\n"
       "  --done FILE        created when the run ends\n"
       "  --append           append to the output instead of replacing it\n"
+      "  --openings-out FILE  write the distinct opening positions of the games as EPD and stop\n"
       "  --progress SEC     seconds between progress lines (10)\n");
 }
 
@@ -332,6 +335,7 @@ bool ParseArgs(int argc, char **argv) {
     else if (a == "--out") S.out = value("--out");
     else if (a == "--done") S.done = value("--done");
     else if (a == "--dir") S.dir = value("--dir");
+    else if (a == "--openings-out") S.openings_out = value("--openings-out");
     else if (a == "--games") S.games = small("--games");
     else if (a == "--concurrency") S.concurrency = small("--concurrency");
     else if (a == "--nodes") S.nodes = number("--nodes");
@@ -357,6 +361,7 @@ bool ParseArgs(int argc, char **argv) {
       return false;
     }
   }
+  if (!S.openings_out.empty()) return true;
   if (S.engine.empty() || S.out.empty()) {
     fprintf(stderr, "gen_positions: --engine and --out are required\n");
     return false;
@@ -403,6 +408,26 @@ int main(int argc, char **argv) {
     S.book_plies = 0;
   }
 
+  if (!S.openings_out.empty()) {
+    // The openings of games 0 ... games-1, each position once, in game order.
+    FILE *f = fopen(S.openings_out.c_str(), "w");
+    if (f == nullptr) {
+      fprintf(stderr, "gen_positions: cannot write %s\n", S.openings_out.c_str());
+      return 1;
+    }
+    std::set<std::string> seen;
+    for (int game = 0; game < S.games; game++) {
+      board_t board;
+      MakeOpening(game, &board);
+      char fen[FEN_SIZE];
+      BoardToFen(&board, fen);
+      if (seen.insert(fen).second) fprintf(f, "%s\n", fen);
+    }
+    fclose(f);
+    printf("gen_positions: %zu openings from %d games written to %s\n", seen.size(), S.games,
+           S.openings_out.c_str());
+    return 0;
+  }
   // The engines run in another directory: a relative program path is made absolute.
   if (S.engine.find('/') != std::string::npos && S.engine[0] != '/') {
     const size_t space = S.engine.find(' ');

@@ -11,6 +11,7 @@
 
 #include "../support/engine_tables.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "board/move.h"
 #include "play/openings.h"
 #include "play/player.h"

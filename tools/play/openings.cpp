@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "board/move.h"
 #include "play/rules.h"
 #include "record/game.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/position.h"
 
 // How a game ended by the rules.
 enum game_end_t {
