@@ -12,6 +12,7 @@
 #include "board/genmove.h"
 #include "board/move.h"
 #include "board/movelist.h"
+#include "record/protocol.h"
 #include "tablebase/gtb.h"
 
 #ifdef QEL_HAVE_GAVIOTATB
@@ -254,6 +255,36 @@ TEST(GtbPath, MissingOrUnreadableDirectoriesFindNothing) {
   StartOn(((tmp / "empty_file").string() + ";" + GTB4).c_str());
   int flags = 0;
   EXPECT_EQ(GTBScore(&GTB, &board, GTB_MODE_DTM, &flags), 9987);
+  fs::remove_all(tmp);
+}
+
+// What a console run prints at start-up for the directories it was given: a
+// path lacking every 3-piece file, one with part of them, one with all.
+TEST(GtbShow, AvailabilityLinesForNoneSomeAndAllThreePieceFiles) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = fs::temp_directory_path() / ("qel-gtbshow-" + std::to_string(getpid()));
+  fs::create_directories(tmp / "none");
+  fs::create_directories(tmp / "part");
+  for (const char *name : {"kqk.gtb.cp4", "krk.gtb.cp4"})
+    fs::create_symlink(fs::path(GTB4) / name, tmp / "part" / name);
+  const struct {
+    std::string path;
+    const char *three;
+  } cases[] = {
+      {(tmp / "none").string(), "No 3-pc GTBs available\n"},
+      {(tmp / "part").string(), "Some 3-pc GTBs available\n"},
+      {GTB4, "3-pc GTBs complete\n"},
+  };
+  const int console = Protocol.console;
+  ProtocolSetConsole(&Protocol, 1);
+  for (const auto &c : cases) {
+    StartOn(c.path.c_str());
+    ::testing::internal::CaptureStdout();
+    GTBShow(&GTB);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, std::string(c.three) + "No 4-pc GTBs available\nNo 5-pc GTBs available\n") << c.path;
+  }
+  ProtocolSetConsole(&Protocol, console);
   fs::remove_all(tmp);
 }
 
