@@ -16,7 +16,7 @@ want32=0
 case "$mode" in
   test)
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev python3
-               polyglot xboard xvfb xauth fairymax
+               polyglot xboard xvfb xauth fairymax phalanx
                dpkg-dev man-db  # the package check: cpack's dpkg-shlibdeps, man -l
                pgn-extract libxml2-utils librsvg2-bin
                fathom)  # Syzygy's command-line prober, the oracle of the Syzygy tests

@@ -1,5 +1,5 @@
 """Helpers for the tests that run qelchess under real chess programs (xboard, polyglot,
-fairymax): finding or installing the Debian tools, reading back the games they
+phalanx): finding or installing the Debian tools, reading back the games they
 saved through qelchess's own PGN reader, and collecting the failed checks."""
 import os
 import re
@@ -10,7 +10,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-PACKAGES = {"xboard": "xboard", "polyglot": "polyglot", "fairymax": "fairymax",
+PACKAGES = {"xboard": "xboard", "polyglot": "polyglot", "fairymax": "fairymax", "phalanx": "phalanx",
             "xvfb-run": "xvfb", "xauth": "xauth"}
 SEARCH_PATH = os.environ.get("PATH", "") + os.pathsep + "/usr/games" + os.pathsep + "/usr/local/games"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Matches run by the real xboard GUI (headless, under xvfb-run) in its own match mode:
 
-  - qelchess (xboard protocol) against Fairy-Max;
-  - qelchess in UCI mode behind polyglot against Fairy-Max;
+  - qelchess (xboard protocol) against Phalanx;
+  - qelchess in UCI mode behind polyglot against Phalanx;
   - Fischer Random Chess: qelchess (xboard protocol) against qelchess in UCI mode behind
     polyglot, so that castling goes through both dialects' notations.
 
@@ -161,7 +161,7 @@ def check_own_records(name, workdir, pgn):
     except OSError as e:
         rows = []
         check(f"{name}: player database", False, str(e))
-    expected = [["Fairy-Max5.0b", str(won), str(lost), str(drawn)]]
+    expected = [["PhalanxXXV", str(won), str(lost), str(drawn)]]
     check(f"{name}: player database counts every game once", rows == expected, f"{rows}, expected {expected}")
 
 
@@ -171,20 +171,22 @@ def main():
     ap.add_argument("--data", default=None)
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
-    tools = realclients.find_tools(["xboard", "xvfb-run", "xauth", "polyglot", "fairymax"])
+    tools = realclients.find_tools(["xboard", "xvfb-run", "xauth", "polyglot", "phalanx"])
     uci = f"{tools['polyglot']} -noini -ec {binary}"
     root = tempfile.mkdtemp(prefix="qel-xboard-")
-    # Debian's Fairy-Max 5.0b crashes about every other time it is told "computer" (its
-    # opponent is an engine), which xboard always says in an engine match: it never sees
-    # that line.
-    fairymax = os.path.join(root, "fairymax.sh")
-    with open(fairymax, "w") as f:
-        f.write(f"#!/bin/sh\ngrep --line-buffered -v '^computer$' | {tools['fairymax']}\n")
-    os.chmod(fairymax, 0o755)
+    # The opponent is Debian's Phalanx: Fairy-Max, the opponent of old, died now and then on
+    # a loaded machine (a crash, an exit after a loss on time), which says nothing about
+    # qelchess. Phalanx plays without its book and its learning file ("-b- -l-"): it thinks
+    # from the first move, and the matches that run side by side share no file. It takes
+    # the "computer" xboard sends in an engine match for an illegal move: it never sees it.
+    phalanx = os.path.join(root, "phalanx.sh")
+    with open(phalanx, "w") as f:
+        f.write(f"#!/bin/sh\ngrep --line-buffered -v '^computer$' | exec {tools['phalanx']} -b- -l-\n")
+    os.chmod(phalanx, 0o755)
     own_records = ("-firstOptions", "SaveGames=1,PlayerLog=1")
     matches = [
-        ("qelchess-xboard vs fairymax", binary, fairymax, own_records, ("first",)),
-        ("qelchess-uci vs fairymax", uci, fairymax, (), ("first",)),
+        ("qelchess-xboard vs phalanx", binary, phalanx, own_records, ("first",)),
+        ("qelchess-uci vs phalanx", uci, phalanx, (), ("first",)),
         ("fischerandom qelchess-xboard vs qelchess-uci", binary, uci, ("-variant", "fischerandom"),
          ("first", "second")),
     ]
