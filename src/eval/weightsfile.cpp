@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -40,6 +41,23 @@ constexpr int I16_MAX = 32767;
 // Longest file and line read: a weights file is a few kilobytes.
 constexpr size_t MAX_FILE = size_t{1} << 20;
 constexpr size_t MAX_LINE = size_t{64} << 10;
+
+// The two optional lines of the win/draw/loss model, in tenths of a centipawn.
+const char *const kWdlLines[2] = {"wdl_centre", "wdl_scale"};
+constexpr long WDL_TENTHS_MAX = 30000;
+
+int WdlLineFind(const std::string &name) {
+  for (int k = 0; k < 2; k++)
+    if (name == kWdlLines[k]) return k;
+  return -1;
+}
+
+void WdlToTenths(const wdl_model_t *model, int32_t wdl[2][WDL_BUCKETS]) {
+  for (int b = 0; b < WDL_BUCKETS; b++) {
+    wdl[0][b] = static_cast<int32_t>(std::lround(model->bucket[b].centre * 10));
+    wdl[1][b] = static_cast<int32_t>(std::lround(model->bucket[b].scale * 10));
+  }
+}
 
 #define W_SCALAR(f) {#f, 1, [](weights_t *w, int) { return &w->eval.f; }, I16_MIN, I16_MAX, nullptr}
 #define W_RANGED(f, lo, hi, why) {#f, 1, [](weights_t *w, int) { return &w->eval.f; }, lo, hi, why}
@@ -354,12 +372,14 @@ void WeightsBuiltIn(weights_t *w) {
   *w = weights_t{};
   EvalDefaults(&w->eval);
   PSTBuiltIn(&w->pst);
+  WdlToTenths(WdlDefaultModel(), w->wdl);
 }
 
 void WeightsCurrent(weights_t *w) {
   *w = weights_t{};
   w->eval = evals;
   PSTWhite(&w->pst);
+  WdlToTenths(&WdlModel, w->wdl);
 }
 
 std::string WeightsCheckSums(weights_t *w, int *line) {
@@ -420,6 +440,7 @@ bool WeightsParse(const char *text, size_t len, const char *filename, weights_t 
   const char *file = filename ? filename : "";
   weights_t w{};
   std::vector<int> seen(kLineCount, 0);  // the file line that gave each weight, 0 for none
+  int wdl_seen[2] = {0, 0};
   int line_no = 0;
   auto fail = [&](int at, const std::string &why) {
     *error = Format("%s:%d: %s", file, at, why.c_str());
@@ -451,6 +472,26 @@ bool WeightsParse(const char *text, size_t len, const char *filename, weights_t 
     if (words.empty()) continue;
 
     const std::string name(words[0].first, words[0].second);
+    // The win/draw/loss model: optional, both lines or none.
+    const int wdl = WdlLineFind(name);
+    if (wdl >= 0) {
+      if (wdl_seen[wdl]) return fail(line_no, Format("%s given twice (first on line %d)", kWdlLines[wdl], wdl_seen[wdl]));
+      const int count = static_cast<int>(words.size()) - 1;
+      if (count != WDL_BUCKETS)
+        return fail(line_no, Format("%s takes %d values, found %d", kWdlLines[wdl], WDL_BUCKETS, count));
+      for (int i = 0; i < count; i++) {
+        long v;
+        const auto &word = words[static_cast<size_t>(i) + 1];
+        if (!ParseInt(word.first, word.second, &v))
+          return fail(line_no, Format("%s: \"%s\" is no whole number", kWdlLines[wdl], Shown(word.first, word.second).c_str()));
+        if (v < 1 || v > WDL_TENTHS_MAX)
+          return fail(line_no, Format("%s value %d: %ld is outside 1 ... %ld tenths of a centipawn", kWdlLines[wdl], i + 1,
+                                      v, WDL_TENTHS_MAX));
+        w.wdl[wdl][i] = static_cast<int32_t>(v);
+      }
+      wdl_seen[wdl] = line_no;
+      continue;
+    }
     const int index = name.find('\0') == std::string::npos ? WeightLineFind(name.c_str()) : -1;
     if (index < 0) return fail(line_no, Format("unknown weight \"%s\"", Shown(words[0].first, words[0].second).c_str()));
     const weight_line_t &l = kLines[index];
@@ -475,6 +516,9 @@ bool WeightsParse(const char *text, size_t len, const char *filename, weights_t 
 
   for (int i = 0; i < kLineCount; i++)
     if (!seen[i]) return fail(line_no < 1 ? 1 : line_no, Format("missing weight %s", kLines[i].name));
+  for (int k = 0; k < 2; k++)
+    if (wdl_seen[k] && !wdl_seen[1 - k])
+      return fail(wdl_seen[k], Format("%s without %s: the model needs both", kWdlLines[k], kWdlLines[1 - k]));
 
   WeightsDeriveRows(&w);
   int blame = 0;
@@ -517,6 +561,15 @@ std::string WeightsFormat(const weights_t *w) {
     for (int i = 0; i < l.count; i++) s += " " + std::to_string(*l.at(&copy, i));
     s += "\n";
   }
+  if (w->wdl[0][0] != 0) {
+    s += "\n# Win/draw/loss model of UCI_ShowWDL (optional): per material bucket, the centre and the\n"
+         "# scale of the logistic curve in tenths of a centipawn.\n";
+    for (int k = 0; k < 2; k++) {
+      s += kWdlLines[k];
+      for (int b = 0; b < WDL_BUCKETS; b++) s += " " + std::to_string(w->wdl[k][b]);
+      s += "\n";
+    }
+  }
   return s;
 }
 
@@ -532,4 +585,7 @@ void WeightsInstall(const weights_t *w) {
   PSTInit(nullptr);
   int value[8] = {0, evals.ValueP, evals.ValueN, evals.ValueB, evals.ValueR, evals.ValueQ, 0, 0};
   MaterialSetWeights(value, evals.tradepawns, evals.tradepiece);
+  WdlModel = *WdlDefaultModel();
+  if (w != nullptr && w->wdl[0][0] != 0)
+    for (int b = 0; b < WDL_BUCKETS; b++) WdlModel.bucket[b] = {w->wdl[0][b] / 10.0, w->wdl[1][b] / 10.0};
 }

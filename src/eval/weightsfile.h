@@ -10,12 +10,18 @@
 #include <string>
 
 #include "board/pst.h"
+#include "eval/wdl.h"
 #include "eval/weights.h"
 
 // Everything a weights file holds.
 struct weights_t {
   eval_t eval;      // the evaluation record (its Black rows follow White's)
   pst_white_t pst;  // White's piece-square values; Black's mirror them
+  // The win/draw/loss model of "UCI_ShowWDL" (eval/wdl.h), which a file may
+  // carry on two lines of its own, "wdl_centre" and "wdl_scale", each with one
+  // value per material bucket in tenths of a centipawn; all 0 when it gives
+  // none (the built-in model then applies).
+  int32_t wdl[2][WDL_BUCKETS];
 };
 
 // One line of the file: a weight or a table of count values.
@@ -69,7 +75,8 @@ bool WeightsLoad(const char *path, weights_t *out, std::string *error);
 std::string WeightsFormat(const weights_t *w);
 
 // Makes w (null: the built-in weights) the weights in force and the base that
-// EvalInit and PSTInit restore, and refills the material table. Caches of
+// EvalInit and PSTInit restore, and refills the material table; its
+// win/draw/loss model, or the built-in one when it has none, replaces WdlModel. Caches of
 // evaluations and pawn structures, and the running sums of boards kept
 // elsewhere, are the caller's to renew. Not while a search runs.
 void WeightsInstall(const weights_t *w);

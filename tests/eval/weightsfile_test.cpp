@@ -124,6 +124,16 @@ TEST(WeightsFile, BadFilesAreRefusedWithFileAndLine) {
       {"name in another case", good + "STM_BONUSO 1\n", last + 1, nullptr, "unknown weight"},
       {"weight given twice", good + "rupture -5\n", last + 1, nullptr, "rupture given twice (first on line"},
       {"missing weight", WithLine("rupture", ""), last - 1, nullptr, "missing weight rupture"},
+      // The win/draw/loss model is optional, but both of its lines or none.
+      {"wdl centres alone", WithLine("wdl_scale", ""), -1, "wdl_centre", "wdl_centre without wdl_scale"},
+      {"wdl scales alone", WithLine("wdl_centre", ""), -1, "wdl_scale", "wdl_scale without wdl_centre"},
+      {"wdl line twice", good + "wdl_scale 1 2 3 4 5 6\n", last + 1, nullptr, "wdl_scale given twice (first on line"},
+      {"five wdl centres", WithLine("wdl_centre", "wdl_centre 1 2 3 4 5"), -1, "wdl_centre",
+       "wdl_centre takes 6 values, found 5"},
+      {"a wdl scale of 0", WithLine("wdl_scale", "wdl_scale 990 0 1100 1250 1380 1500"), -1, "wdl_scale",
+       "wdl_scale value 2: 0 is outside 1 ... 30000 tenths of a centipawn"},
+      {"a wdl centre in cp", WithLine("wdl_centre", "wdl_centre 198.2 1 1 1 1 1"), -1, "wdl_centre",
+       "is no whole number"},
       {"empty file", "", 1, nullptr, "missing weight stm_bonusO"},
       {"comments only", "# nothing\n\n", 2, nullptr, "missing weight stm_bonusO"},
       {"too few values", WithLine("Value", "Value 0 100 350"), -1, "Value", "Value takes 7 values, found 3"},
@@ -305,3 +315,33 @@ TEST_F(WeightsOption, BadFileKeepsTheWeightsAndTheOption) {
 }
 
 }  // namespace
+
+// A file may carry the win/draw/loss model of UCI_ShowWDL: it replaces the
+// built-in one while the file is in force; a file without it, or no file,
+// gives the built-in model.
+TEST_F(WeightsOption, FileMayCarryTheWinDrawLossModel) {
+  weights_t w = BuiltIn();
+  for (int b = 0; b < WDL_BUCKETS; b++) {
+    w.wdl[0][b] = 1000 + b;  // 100.0, 100.1, ... cp
+    w.wdl[1][b] = 505;       // 50.5 cp
+  }
+  const std::string with = Write("wdl.weights", WeightsFormat(&w));
+  std::string text = WeightsFormat(&w);
+  text.erase(text.find("\n# Win/draw/loss"));
+  const std::string without = Write("plain.weights", text + "\n");
+
+  qelchess_set_option("WeightsFile", with.c_str());
+  EXPECT_DOUBLE_EQ(WdlModel.bucket[3].centre, 100.3);
+  EXPECT_DOUBLE_EQ(WdlModel.bucket[5].scale, 50.5);
+  EXPECT_EQ(WdlFromScore(&WdlModel, 0, 100).win, 500);
+  weights_t current;
+  WeightsCurrent(&current);
+  EXPECT_TRUE(Same(current, w));
+
+  qelchess_set_option("WeightsFile", without.c_str());
+  EXPECT_STREQ(OptionGet(&Option, "WeightsFile"), without.c_str());
+  EXPECT_DOUBLE_EQ(WdlModel.bucket[3].centre, WdlDefaultModel()->bucket[3].centre);
+  qelchess_set_option("WeightsFile", with.c_str());
+  qelchess_set_option("WeightsFile", "");
+  EXPECT_DOUBLE_EQ(WdlModel.bucket[5].scale, WdlDefaultModel()->bucket[5].scale);
+}
