@@ -8,7 +8,9 @@
 
 Pondering is on, so the UCI engine also sees "go ponder", "ponderhit" and "stop" from
 polyglot. Every game must end normally: a mate, a draw or a resignation, never a time
-forfeit, an illegal move claimed by either side or a program that stopped answering.
+forfeit, an illegal move claimed by either side or a program that stopped answering. A match
+the opponent spoils (it loses on time or stops answering, as engines may on a loaded machine)
+is played once more, and the replay is reported; a failure of qelchess fails at once.
 xboard's PGN file must then load in qelchess ("pgnload") with every move of every game.
 
 In the first match qelchess also keeps its own records ("SaveGames", "PlayerLog"): its game
@@ -64,11 +66,15 @@ def run_match(name, tools, first, second, workdir, extra=()):
     except OSError:
         pass
     elapsed = time.monotonic() - start
-    check(f"{name}: xboard exit", code == 0, f"exit {code} after {elapsed:.0f}s\n{out[-2000:]}")
+    # The exit code is checked with the games, once it is known whether the match counts.
+    if code != 0:
+        out += f"\nxboard exit {code} after {elapsed:.0f}s"
     return pgn, out, debug
 
 
 def check_games(name, binary, pgn, out, debug, workdir, ours, variant=None):
+    exit_note = re.search(r"\nxboard exit (\S+) after \S+$", out)
+    check(f"{name}: xboard exit", exit_note is None, f"{exit_note.group(0).strip() if exit_note else ''}\n{out[-2000:]}")
     try:
         with open(pgn, encoding="latin-1") as f:
             games = realclients.split_games(f.read())
@@ -111,6 +117,38 @@ def check_games(name, binary, pgn, out, debug, workdir, ours, variant=None):
             check(f"{name} game {i}: moves reloaded", len(again) == len(moves),
                   f"{len(moves)} moves in xboard's record, {len(again)} after pgnload")
             check(f"{name} game {i}: result reloaded", result2 == result, f"{result} became {result2}")
+
+
+# xboard's words for an engine that stopped answering, with the side it names.
+DIED = re.compile(r"(first|second) chess program|Error writing to (first|second)", re.IGNORECASE)
+
+
+def opponent_failure(pgn, out, debug, ours):
+    """Why the match says nothing about qelchess, or None: the opponent (the side not in
+    ours) lost a game on time, or stopped answering. A qelchess failure of that kind is no
+    excuse and is left to check_games."""
+    opponent = "second" if "first" in ours else "first"
+    if opponent in ours:
+        return None
+    for text in (out, debug):
+        for m in DIED.finditer(text):
+            if (m.group(1) or m.group(2)).lower() == opponent:
+                line = text[text.rfind("\n", 0, m.start()) + 1:text.find("\n", m.end())]
+                return f"the opponent stopped answering: {line.strip()[:200]}"
+    try:
+        with open(pgn, encoding="latin-1") as f:
+            games = f.read().split("[Event ")[1:]
+    except OSError:
+        return None
+    for game in games:
+        lost = re.search(r"\{(White|Black) wins on time\}", game)
+        if not lost:
+            continue
+        loser = "Black" if lost.group(1) == "White" else "White"
+        name = re.search(rf'\[{loser} "([^"]*)"\]', game)
+        if name and not name.group(1).startswith("QEL"):
+            return f"the opponent ({name.group(1)}) lost a game on time"
+    return None
 
 
 def move_key(san):
@@ -204,12 +242,21 @@ def main():
             t.start()
         for t in threads:
             t.join()
-        for i, (name, _, _, extra, ours) in enumerate(matches):
+        # A match the opponent spoilt (a loss on time, a crash, an exit) is played again
+        # once; qelchess's own failures are never replayed.
+        for i, (name, first, second, extra, ours) in enumerate(matches):
+            why = opponent_failure(*results[name], ours)
+            if why:
+                print(f"     {name}: replayed once: {why}")
+                results[name] = run_match(name, tools, first, second, os.path.join(root, f"m{i}-again"), extra)
+                matches[i] = (name, first, second, extra, ours, f"m{i}-again")
+        for i, (name, _, _, extra, ours, *again) in enumerate(matches):
+            workdir = os.path.join(root, again[0] if again else f"m{i}")
             pgn, out, debug = results[name]
-            check_games(name, binary, pgn, out, debug, os.path.join(root, f"m{i}"), ours,
+            check_games(name, binary, pgn, out, debug, workdir, ours,
                         "fischerandom" if "-variant" in extra else None)
             if extra == own_records:
-                check_own_records(name, os.path.join(root, f"m{i}"), pgn)
+                check_own_records(name, workdir, pgn)
     finally:
         if failures or os.environ.get("QEL_KEEP_WORK"):
             print(f"work files kept in {root}")
