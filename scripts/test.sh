@@ -2,7 +2,9 @@
 # Sets up, builds and runs every test: unit and end-to-end tests of a normal build,
 # the unit tests again under AddressSanitizer and UBSan, a ThreadSanitizer run of the search on
 # several threads, and a short run of every fuzzer.
-# FUZZ_SECONDS (default 5) sets how long each fuzzer runs.
+# FUZZ_SECONDS (default 5) sets how long each fuzzer runs. QEL_SKIP_32BIT=1 skips the 32-bit
+# build and its tests, and with them every change the set-up would make for it (the i386
+# architecture, multilib packages, i386 downloads). The set-up says what it installs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -33,13 +35,17 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/tsan" -j "$jobs" --target qelchess
 python3 "$root/tests/e2e/test_threads.py" --binary "$root/build/tsan/qelchess" --sanitizer
 
-echo "== 32-bit x86 build: end-to-end tests"
-cmake -S "$root" -B "$root/build/m32" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_32BIT=ON -DQEL_TESTS=ON \
-  -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=OFF >/dev/null
-cmake --build "$root/build/m32" -j "$jobs"
-ctest --test-dir "$root/build/m32" --output-on-failure -j "$jobs"
-python3 "$root/tests/e2e/arch_compare.py" --binary64 "$root/build/test/qelchess" \
-  --binary32 "$root/build/m32/qelchess"
+if [ "${QEL_SKIP_32BIT:-0}" = 1 ]; then
+  echo "== 32-bit x86 build: skipped (QEL_SKIP_32BIT=1)"
+else
+  echo "== 32-bit x86 build: end-to-end tests"
+  cmake -S "$root" -B "$root/build/m32" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_32BIT=ON -DQEL_TESTS=ON \
+    -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=OFF >/dev/null
+  cmake --build "$root/build/m32" -j "$jobs"
+  ctest --test-dir "$root/build/m32" --output-on-failure -j "$jobs"
+  python3 "$root/tests/e2e/arch_compare.py" --binary64 "$root/build/test/qelchess" \
+    --binary32 "$root/build/m32/qelchess"
+fi
 
 if command -v clang++ >/dev/null; then
   echo "== Fuzzers (clang, libFuzzer)"

@@ -9,6 +9,8 @@
   least three moves, none of them an odd try. The same holds once the prefix is moved.
 - "cpack -G DEB" builds a package whose file list and dependencies are checked with
   dpkg-deb; unpacked with "dpkg-deb -x" (never installed), its binary works the same way.
+- lintian finds nothing in the package: no error, no warning, no info (what remains is
+  overridden in the package, each override with its reason).
 
 Usage: package_check.py --build BUILD_DIR
 """
@@ -24,8 +26,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import transcript  # noqa: E402
 
-FILES = ["games/qelchess", "share/man/man6/qelchess.6", "share/games/qelchess/qelchess.bin",
-         "share/games/plugins/xboard/qelchess.eng"]
+FILES = ["games/qelchess", "share/man/man6/qelchess.6.gz", "share/games/qelchess/qelchess.bin",
+         "share/games/plugins/xboard/qelchess.eng", "share/doc/qelchess/copyright",
+         "share/doc/qelchess/changelog.gz", "share/lintian/overrides/qelchess"]
 REGULAR_FIRST = {"e4", "d4", "c4", "Nf3", "g3", "b3", "f4", "Nc3", "b4", "e3", "d3", "c3"}
 
 # A console run in an empty directory: tablebases, the book's first reply, and the
@@ -99,8 +102,8 @@ def main():
                         "FILES", "EXAMPLES"):
             check("man -l", re.search(rf"^{heading}$", text, re.M), f"no {heading} section")
         check("man -l", page.returncode == 0 and "qelchess - chess engine" in text, page.stderr[-300:])
-        warn = subprocess.run(["groff", "-man", "-ww", "-z", os.path.join(stage, FILES[1])],
-                              capture_output=True, text=True)
+        source = subprocess.run(["gzip", "-dc", os.path.join(stage, FILES[1])], capture_output=True).stdout
+        warn = subprocess.run(["groff", "-man", "-ww", "-z"], input=source.decode(), capture_output=True, text=True)
         check("manual page warnings", warn.stderr == "", warn.stderr[-500:])
 
         # Each run starts in a fresh empty directory of the transcript harness.
@@ -131,6 +134,13 @@ def main():
             unpacked = os.path.join(scratch, "unpacked")
             subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
             check_engine("unpacked package", os.path.join(unpacked, "usr", "games", "qelchess"), scratch)
+            with open(os.path.join(unpacked, "usr", "share", "doc", "qelchess", "copyright")) as f:
+                check("copyright names the licence", "License: GPL-3+" in f.read())
+            lint = subprocess.run(["lintian", "--info", "--display-info", "--pedantic", deb],
+                                  capture_output=True, text=True)
+            tags = [l for l in lint.stdout.splitlines() if re.match(r"^[EWIPX]: ", l)]
+            check("lintian ran", lint.returncode in (0, 1) and "qelchess" in (lint.stdout + deb), lint.stderr[-500:])
+            check("lintian clean", not tags, "\n".join(tags))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return checks.report("install and package")
