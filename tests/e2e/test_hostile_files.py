@@ -276,11 +276,14 @@ def test_links_for_every_writer(binary, data, tmp):
         ("SaveGames", ["option GameFile=NAME", "option SaveGames=1"] + game + ["result 1-0"],
          lambda t: "1. e4 e5" in t),
         ("epdsave", ["epdsave NAME"], lambda t: "rnbqkbnr/pppppppp" in t),
+        ("annotate", ["annotate short.pgn NAME 0.01"], lambda t: "[Annotator" in t),
     ]
+    with open(os.path.join(tmp, "short.pgn"), "w") as f:
+        f.write('[Event "short"]\n[Result "1-0"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n')
     for writer, lines, written in writers:
         for kind in ("link to a file", "dangling link", "loop"):
             d = tempfile.mkdtemp(dir=tmp)
-            for f in ("games.pgn", "src.bin"):
+            for f in ("games.pgn", "src.bin", "short.pgn"):
                 shutil.copy(os.path.join(tmp, f), d)
             link, target = os.path.join(d, "out.lnk"), os.path.join(d, "target.file")
             if kind == "link to a file":
@@ -294,16 +297,18 @@ def test_links_for_every_writer(binary, data, tmp):
             if kind == "loop":
                 check(f"{name}: refused with a message",
                       "Too many levels of symbolic links" in out or "Cannot write to file out.lnk" in out, out[-300:])
-                check(f"{name}: nothing else written", sorted(os.listdir(d)) == ["games.pgn", "out.lnk", "src.bin"],
-                      str(os.listdir(d)))
+                check(f"{name}: nothing else written",
+                      sorted(os.listdir(d)) == ["games.pgn", "out.lnk", "short.pgn", "src.bin"], str(os.listdir(d)))
             else:
                 text = ""
                 if os.path.isfile(target):
                     with open(target, "rb") as f:
                         text = f.read().decode("latin-1")
                 check(f"{name}: the file it names written", written(text), text[:200])
+                # (annotate draws its curve beside the name it was given)
+                extra = [f for f in os.listdir(d) if not f.endswith(".svg")]
                 check(f"{name}: nothing else written",
-                      sorted(os.listdir(d)) == ["games.pgn", "out.lnk", "src.bin", "target.file"], str(os.listdir(d)))
+                      sorted(extra) == ["games.pgn", "out.lnk", "short.pgn", "src.bin", "target.file"], str(os.listdir(d)))
 
 
 def test_binary_pgn_input(binary, data, tmp):
