@@ -250,6 +250,9 @@ bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &wri
     Fail(failure, file_failure_t::CREATE, ENOENT);
     return false;
   }
+  // A device or a pipe, also through a link (/dev/stdout), is written in place.
+  struct stat st;
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return WriteInPlace(path, "wb", write, failure);
   // A link is followed, so that the file it names is replaced (or created,
   // for a dangling link), not the link.
   std::string target;
@@ -258,7 +261,6 @@ bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &wri
     Fail(failure, file_failure_t::CREATE, error);
     return false;
   }
-  struct stat st;
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target.c_str(), "wb", write, failure);
   std::string dir, base;
@@ -314,15 +316,14 @@ bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &wri
 bool FileCanCreate(const char *path, file_failure_t *failure) {
   if (failure != nullptr) *failure = {file_failure_t::NONE, 0};
   std::string target;
-  int error = 0;
-  if (path == nullptr || *path == '\0') error = ENOENT;
-  else if (!FollowLinks(path, &target, &error)) {}
+  int error = path == nullptr || *path == '\0' ? ENOENT : 0;
+  if (error == 0) FollowLinks(path, &target, &error);
   if (error != 0) {
     Fail(failure, file_failure_t::CREATE, error);
     return false;
   }
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) return true;
+  if (stat(path, &st) == 0) return true;
   std::string dir, base, named;
   SplitPath(target, &dir, &base);
   signal_hold_t hold;
@@ -344,13 +345,9 @@ bool FileAppend(const char *path, const std::function<bool(FILE *)> &write, file
     Fail(failure, file_failure_t::CREATE, ENOENT);
     return false;
   }
-  std::string target;
-  int error = 0;
-  if (!FollowLinks(path, &target, &error)) {
-    Fail(failure, file_failure_t::CREATE, error);
-    return false;
-  }
-  return WriteInPlace(target.c_str(), "a", write, failure);
+  // Opening for appending follows links by itself: a dangling one creates the
+  // file it names, a loop fails with ELOOP.
+  return WriteInPlace(path, "a", write, failure);
 }
 
 void FileReportWriteError(const char *path, const file_failure_t &failure) {
