@@ -12,7 +12,6 @@
 #include "base/log.h"
 
 std::atomic<int> input_status{0};
-char *token[3];
 
 namespace {
 // Set once standard input has ended; the "quit" that stands for it follows.
@@ -166,7 +165,10 @@ void split_words(char *line, char *words[3]) {
     line[0] = '\0';
 }
 
-void split_input(char *line) { split_words(line, token); }
+void InputTrim(char *line) {
+  char *words[3];
+  split_words(line, words);
+}
 
 int tokeneq(const char *s, const char *t) {
   if (s == nullptr || t == nullptr) return 0;

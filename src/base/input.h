@@ -7,10 +7,6 @@
 // 1 while a line is in the mailbox and not yet released, else 0.
 extern std::atomic<int> input_status;
 
-// Words of the current line, set by split_input on the main thread: token[0] the first
-// word, token[1] the rest after it, token[2] the rest after the second word.
-extern char *token[3];
-
 // How the reader thread takes part in stopping the program: request() is called as soon
 // as a "quit" line (or the end of input) is read, before the line is delivered, so that a
 // running search notices it at once; once requested() is true the reader reads no more.
@@ -33,9 +29,10 @@ void InputCleanup(void);
 // stands for the end of input, not for a line anybody typed.
 bool InputEnded(void);
 
-// Splits line into token and removes its trailing white space.
-void split_input(char *line);
-// The same into a caller's own word pointers.
+// Removes the line's trailing white space, the line end included.
+void InputTrim(char *line);
+// The same, and points words at the line's words: words[0] the first word, words[1] the
+// rest after it, words[2] the rest after the second word.
 void split_words(char *line, char *words[3]);
 // 1 when the first words of s and t are equal (case-sensitive).
 int tokeneq(const char *s, const char *t);

@@ -43,7 +43,6 @@
 #include "tablebase/syzygy.h"
 
 
-char *input_cmd = nullptr;
 
 namespace {
 
@@ -273,16 +272,14 @@ void RecordGameEnd(const char *text) {
 // ---------------------------------------------------------------------------
 
 void parse_line(char *line) {
-  input_cmd = line;
-  Log("parse_input() called, input_cmd = *%s*\n", input_cmd);
-  split_input(input_cmd);
+  Log("parse_input() called, input_cmd = *%s*\n", line);
+  const command_args_t args = CommandArgs(line);
   const command_t *row = commands;
-  while (row->name && !tokeneq(token[0], row->name)) row++;
+  while (row->name && !tokeneq(args.word[0], row->name)) row++;
   if (row->name)
-    row->method();
+    row->method(Session, args);
   else
-    DoHumanMove();
-  input_cmd = nullptr;
+    DoHumanMove(Session, args);
 }
 
 void parse_input(void) {
@@ -295,38 +292,38 @@ void parse_input(void) {
   if (!Session.line_left_for_loop && input_status.load() == 1) InputWakeup();
 }
 
-void DoHumanMove(void) {
-  game_t *game = &Protocol.game;
+void DoHumanMove(session_t &session, const command_args_t &args) {
+  game_t *game = &session.protocol->game;
   board_t board;
   BoardFromGame(&board, game, -2);
   // A move is one word; longer text is no move.
   char word[64];
   int move = 0;
-  if (FirstWordLength(token[0]) < sizeof word) {
-    FirstWord(token[0], word, sizeof word);
+  if (FirstWordLength(args.word[0]) < sizeof word) {
+    FirstWord(args.word[0], word, sizeof word);
     MoveFromString(&board, &move, word);
   }
   if (move == 0) {
-    if (MoveLookAlike(token[0]))
-      Output("Illegal move: %s\n", Printable(token[0]).c_str());
+    if (MoveLookAlike(args.word[0]))
+      Output("Illegal move: %s\n", Printable(args.word[0]).c_str());
     else
-      Output("Error (unknown command): %s\n", Printable(token[0]).c_str());
-    ProtocolClearFlag(&Protocol, THINK);
+      Output("Error (unknown command): %s\n", Printable(args.word[0]).c_str());
+    ProtocolClearFlag(session.protocol, THINK);
     return;
   }
   if (!GameAddMove(game, move)) {
-    Output("Illegal move (game record full): %s\n", Printable(token[0]).c_str());
-    ProtocolClearFlag(&Protocol, THINK);
+    Output("Illegal move (game record full): %s\n", Printable(args.word[0]).c_str());
+    ProtocolClearFlag(session.protocol, THINK);
     return;
   }
   MoveMake(&board, move);
-  ProtocolPeriodAfterMove(&Protocol);
+  ProtocolPeriodAfterMove(session.protocol);
   OutputConsole("%d. ", board.GameCnt / 2 + 1);
-  OutputConsole("%s", Printable(token[0]).c_str());
+  OutputConsole("%s", Printable(args.word[0]).c_str());
   OutputConsole("\n");
-  if (Protocol.console) BoardShow(&board);
+  if (session.protocol->console) BoardShow(&board);
   ReportGameEnd(&board);
-  ProtocolSetFlag(&Protocol, THINK);
+  ProtocolSetFlag(session.protocol, THINK);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,27 +331,27 @@ void DoHumanMove(void) {
 // ---------------------------------------------------------------------------
 
 // A running search stops before this line is parsed; nothing is left to do.
-void cmd_movenow(void) {}
-void cmd_accepted(void) {}
-void cmd_computer(void) {}
+void cmd_movenow(session_t &, const command_args_t &) {}
+void cmd_accepted(session_t &, const command_args_t &) {}
+void cmd_computer(session_t &, const command_args_t &) {}
 // Draw offers are ignored.
-void cmd_draw(void) {}
-void cmd_rejected(void) {}
+void cmd_draw(session_t &, const command_args_t &) {}
+void cmd_rejected(session_t &, const command_args_t &) {}
 
-void cmd_analyze(void) {
-  if (ProtocolFlag(&Protocol, ANALYZE)) return;
-  Protocol.preanalyze_flags = Protocol.state_flags.load();
-  ProtocolSetFlag(&Protocol, ANALYZE);
-  cmd_post();
-  cmd_force();
-  cmd_hard();
+void cmd_analyze(session_t &session, const command_args_t &args) {
+  if (ProtocolFlag(session.protocol, ANALYZE)) return;
+  session.protocol->preanalyze_flags = session.protocol->state_flags.load();
+  ProtocolSetFlag(session.protocol, ANALYZE);
+  cmd_post(session, args);
+  cmd_force(session, args);
+  cmd_hard(session, args);
 }
 
-void cmd_annotate(void) {
+void cmd_annotate(session_t &session, const command_args_t &args) {
   // File names are single words; a third word is the time per position.
   std::string words[4];
   int count = 0;
-  for (const char *p = token[1]; *p && count < 4;) {
+  for (const char *p = args.word[1]; *p && count < 4;) {
     while (*p && isspace(static_cast<unsigned char>(*p))) p++;
     const size_t n = FirstWordLength(p);
     if (n == 0) break;
@@ -362,7 +359,7 @@ void cmd_annotate(void) {
     p += n;
   }
   if (count < 2 || count > 3) {
-    Output("Error (incorrect number of parameters):annotate %s\n", token[1]);
+    Output("Error (incorrect number of parameters):annotate %s\n", args.word[1]);
     return;
   }
   double seconds = ANNOTATE_DEFAULT_SECONDS;
@@ -375,14 +372,14 @@ void cmd_annotate(void) {
     }
   }
   Annotate(words[0].c_str(), words[1].c_str(), seconds);
-  Session.line_left_for_loop = true;
+  session.line_left_for_loop = true;
 }
 
-void cmd_bench(void) { BenchShow(); }
+void cmd_bench(session_t &, const command_args_t &) { BenchShow(); }
 
-void cmd_bk(void) {
+void cmd_bk(session_t &session, const command_args_t &) {
   board_t board;
-  BoardFromGame(&board, &Protocol.game, -2);
+  BoardFromGame(&board, &session.protocol->game, -2);
   // Each list is printed after " ".
   if (OptionGetBool(&Option, "OwnBook")) {
     movelist_t bookmoves;
@@ -403,18 +400,18 @@ void cmd_bk(void) {
   Output("\n");
 }
 
-void cmd_book(void) {
-  const char *arg = token[1];
+void cmd_book(session_t &, const command_args_t &args) {
+  const char *arg = args.word[1];
   if (tokeneq(arg, "add")) {
     std::string pgn, book;
-    if (!TwoFileNames(token[2], &pgn, &book)) {
+    if (!TwoFileNames(args.word[2], &pgn, &book)) {
       Output("The syntax to add a new book is:\n  book add file.pgn book.dat\n");
       return;
     }
     BookAdd(pgn.c_str(), book.c_str());
   } else if (tokeneq(arg, "convert")) {
     std::string book, polyglot;
-    if (!TwoFileNames(token[2], &book, &polyglot)) {
+    if (!TwoFileNames(args.word[2], &book, &polyglot)) {
       Output("The syntax to convert a book to polyglot format is: \n  book convert book.dat book.bin\n");
       return;
     }
@@ -434,80 +431,80 @@ void cmd_book(void) {
   }
 }
 
-void cmd_dump(void) {
-  if (tokeneq(token[1], "on")) {
+void cmd_dump(session_t &, const command_args_t &args) {
+  if (tokeneq(args.word[1], "on")) {
     qelchess_set_option("DumpTree", "1");
     Output("Dumping tree to %s\n", OptionGet(&Option, "DumpFile"));
-  } else if (tokeneq(token[1], "off")) {
+  } else if (tokeneq(args.word[1], "off")) {
     qelchess_set_option("DumpTree", "0");
     Output("Stop dumping tree\n");
   }
 }
 
-void cmd_easy(void) { ProtocolClearFlag(&Protocol, HARD); }
+void cmd_easy(session_t &session, const command_args_t &) { ProtocolClearFlag(session.protocol, HARD); }
 
-void cmd_edit(void) { Output("tellusererror command 'edit' not implemented\n"); }
+void cmd_edit(session_t &, const command_args_t &) { Output("tellusererror command 'edit' not implemented\n"); }
 
-void cmd_egtpath(void) {
-  if (tokeneq(token[1], "gaviota"))
-    qelchess_set_option("GaviotaTbPath", token[2]);
-  else if (tokeneq(token[1], "syzygy") && SyzygyAvailable())
-    qelchess_set_option("SyzygyPath", token[2]);
+void cmd_egtpath(session_t &, const command_args_t &args) {
+  if (tokeneq(args.word[1], "gaviota"))
+    qelchess_set_option("GaviotaTbPath", args.word[2]);
+  else if (tokeneq(args.word[1], "syzygy") && SyzygyAvailable())
+    qelchess_set_option("SyzygyPath", args.word[2]);
 }
 
-void cmd_exit(void) {
-  if (ProtocolFlag(&Protocol, ANALYZE)) {
+void cmd_exit(session_t &session, const command_args_t &args) {
+  if (ProtocolFlag(session.protocol, ANALYZE)) {
     // The flags from before "analyze" come back as a whole; no single flag changes here.
-    Protocol.state_flags.store(Protocol.preanalyze_flags);
+    session.protocol->state_flags.store(session.protocol->preanalyze_flags);
   } else {
-    cmd_quit();
+    cmd_quit(session, args);
   }
 }
 
-void cmd_force(void) { ProtocolSetFlag(&Protocol, MANUAL); }
+void cmd_force(session_t &session, const command_args_t &) { ProtocolSetFlag(session.protocol, MANUAL); }
 
-void cmd_go(void) {
-  ProtocolSetFlag(&Protocol, THINK);
-  ProtocolClearFlag(&Protocol, MANUAL);
-  Protocol.computer = Protocol.game.RealGameCnt % 2;
+void cmd_go(session_t &session, const command_args_t &) {
+  ProtocolSetFlag(session.protocol, THINK);
+  ProtocolClearFlag(session.protocol, MANUAL);
+  session.protocol->computer = session.protocol->game.RealGameCnt % 2;
   ClocksFollowTheEngine();
 }
 
-void cmd_hard(void) { ProtocolSetFlag(&Protocol, HARD); }
+void cmd_hard(session_t &session, const command_args_t &) { ProtocolSetFlag(session.protocol, HARD); }
 
-void cmd_hash(void) {
-  if (tokeneq(token[1], "on")) {
+void cmd_hash(session_t &, const command_args_t &args) {
+  if (tokeneq(args.word[1], "on")) {
     qelchess_set_option("UseTT", "1");
     Output("Hashing %s\n", "on");
-  } else if (tokeneq(token[1], "off")) {
+  } else if (tokeneq(args.word[1], "off")) {
     qelchess_set_option("UseTT", "0");
     Output("Hashing %s\n", "off");
   }
 }
 
-void cmd_hashsize(void) {
-  if (token[1][0] == '\0') {
+void cmd_hashsize(session_t &, const command_args_t &args) {
+  if (args.word[1][0] == '\0') {
     Output("Current HashSize is %d slots\n", static_cast<int>(TTable.Size));
     return;
   }
   int64_t size = 0;
   // A count that is no number, negative or beyond the limit keeps the table as it is.
-  if (!StrToInt64Exact(token[1], &size) || size < 0 || size > HASHSIZE_MAX) {
-    Output("Error (hashsize out of range): %s\n", Printable(token[1]).c_str());
+  if (!StrToInt64Exact(args.word[1], &size) || size < 0 || size > HASHSIZE_MAX) {
+    Output("Error (hashsize out of range): %s\n", Printable(args.word[1]).c_str());
     return;
   }
   TableSizeSetSlots(static_cast<unsigned>(size));
 }
 
-void cmd_help(void) {
+void cmd_help(session_t &, const command_args_t &args) {
   // An unknown topic is followed by the whole list.
-  if (token[1][0] != '\0' && PrintHelpFor(token[1])) return;
+  if (args.word[1][0] != '\0' && PrintHelpFor(args.word[1])) return;
   PrintCommandList();
 }
 
-void cmd_hint(void) {
+void cmd_hint(session_t &session, const command_args_t &) {
   board_t board;
-  BoardFromGame(&board, &Protocol.game, -2);
+  BoardFromGame(&board, &session.protocol->game, -2);
   movelist_t movelist;
   GenMoves(&board, &movelist);
   int move = 0;
@@ -540,44 +537,44 @@ void cmd_hint(void) {
   Output("Hint: %s\n", lan);
 }
 
-void cmd_level(void) {
-  Protocol.SearchDepth = 0;
-  Protocol.ST = 0;
+void cmd_level(session_t &session, const command_args_t &args) {
+  session.protocol->SearchDepth = 0;
+  session.protocol->ST = 0;
   float minutes = 0.0f, seconds = 0.0f;
-  if (sscanf(token[1], "%d %f:%f %d", &Protocol.TCMove, &minutes, &seconds, &Protocol.TCinc) == 4) {
-    Protocol.TCTime = minutes + seconds / 60.0f;
-  } else if (sscanf(token[1], "%d %f %d", &Protocol.TCMove, &Protocol.TCTime, &Protocol.TCinc) != 3) {
-    Output("Error (incorrect number of parameters):%s %s\n", Printable(token[0]).c_str(), Printable(token[1]).c_str());
+  if (sscanf(args.word[1], "%d %f:%f %d", &session.protocol->TCMove, &minutes, &seconds, &session.protocol->TCinc) == 4) {
+    session.protocol->TCTime = minutes + seconds / 60.0f;
+  } else if (sscanf(args.word[1], "%d %f %d", &session.protocol->TCMove, &session.protocol->TCTime, &session.protocol->TCinc) != 3) {
+    Output("Error (incorrect number of parameters):%s %s\n", Printable(args.word[0]).c_str(), Printable(args.word[1]).c_str());
   }
   // A negative count is no period of moves: the whole game is then one period.
-  Protocol.TCMove = std::clamp(Protocol.TCMove, 0, LEVEL_MOVES_MAX);
-  Protocol.TimeLimit[0] = Protocol.TimeLimit[1] = Protocol.TCTime * 60.0f;
+  session.protocol->TCMove = std::clamp(session.protocol->TCMove, 0, LEVEL_MOVES_MAX);
+  session.protocol->TimeLimit[0] = session.protocol->TimeLimit[1] = session.protocol->TCTime * 60.0f;
   clocks_filed_for = -1;
-  if (Protocol.TCMove != 0) {
-    Protocol.NextPeriod = Protocol.game.RealGameCnt + 2 * Protocol.TCMove;
-    OutputConsole("Time Control: %d moves in %.2f secs\n", Protocol.TCMove,
-                  static_cast<double>(Protocol.TimeLimit[0]));
-  } else if (Protocol.TCinc != 0) {
-    OutputConsole("Fischer increment of %d seconds\n", Protocol.TCinc);
+  if (session.protocol->TCMove != 0) {
+    session.protocol->NextPeriod = session.protocol->game.RealGameCnt + 2 * session.protocol->TCMove;
+    OutputConsole("Time Control: %d moves in %.2f secs\n", session.protocol->TCMove,
+                  static_cast<double>(session.protocol->TimeLimit[0]));
+  } else if (session.protocol->TCinc != 0) {
+    OutputConsole("Fischer increment of %d seconds\n", session.protocol->TCinc);
   } else {
-    OutputConsole("Time Control: sudden death in %.2f secs\n", static_cast<double>(Protocol.TimeLimit[0]));
+    OutputConsole("Time Control: sudden death in %.2f secs\n", static_cast<double>(session.protocol->TimeLimit[0]));
   }
 }
 
-void cmd_list(void) {
-  if (token[1][0] == '?') {
+void cmd_list(session_t &, const command_args_t &args) {
+  if (args.word[1][0] == '?') {
     Output("name    - list known players alphabetically\n");
     Output("score   - list by QEL best result first \n");
     Output("reverse - list by QEL worst result first\n");
-  } else if (token[1][0] == '\0') {
+  } else if (args.word[1][0] == '\0') {
     DBListPlayer("rscore");
   } else {
-    DBListPlayer(token[1]);
+    DBListPlayer(args.word[1]);
   }
 }
 
-void cmd_load(void) {
-  std::string name = token[1];
+void cmd_load(session_t &, const command_args_t &args) {
+  std::string name = args.word[1];
   int index = SplitIndex(&name);
   static epd_t epd;
   if (name == "close") {
@@ -609,34 +606,34 @@ void cmd_load(void) {
   SetNextPeriod(2);
 }
 
-void cmd_manual(void) { ProtocolSetFlag(&Protocol, MANUAL); }
+void cmd_manual(session_t &session, const command_args_t &) { ProtocolSetFlag(session.protocol, MANUAL); }
 
 namespace {
 
 // "exclude"/"include" with a move or "all": the analysis of this position
 // leaves the move out or takes it back in; it restarts with the new list.
-void ChangeExclusions(int include) {
-  if (token[1][0] == '\0') {
-    Output("Error (incorrect number of parameters):%s %s\n", Printable(token[0]).c_str(), Printable(token[1]).c_str());
+void ChangeExclusions(session_t &session, const command_args_t &args, int include) {
+  if (args.word[1][0] == '\0') {
+    Output("Error (incorrect number of parameters):%s %s\n", Printable(args.word[0]).c_str(), Printable(args.word[1]).c_str());
     return;
   }
   board_t board;
-  BoardFromGame(&board, &Protocol.game, -2);
-  if (!ExcludeChange(&Exclude, &board, include, token[1])) Output("Error (illegal move): %s\n", Printable(token[1]).c_str());
+  BoardFromGame(&board, &session.protocol->game, -2);
+  if (!ExcludeChange(&Exclude, &board, include, args.word[1])) Output("Error (illegal move): %s\n", Printable(args.word[1]).c_str());
 }
 
 }  // namespace
 
-void cmd_exclude(void) { ChangeExclusions(0); }
+void cmd_exclude(session_t &session, const command_args_t &args) { ChangeExclusions(session, args, 0); }
 
-void cmd_include(void) { ChangeExclusions(1); }
+void cmd_include(session_t &session, const command_args_t &args) { ChangeExclusions(session, args, 1); }
 
-void cmd_memory(void) {
+void cmd_memory(session_t &, const command_args_t &args) {
   // A size that is no number would read as 0 and shrink the table to its
   // smallest: it is refused, and the table stays as it is.
   int64_t total = 0;
-  if (token[1][0] == '\0' || !StrToInt64Exact(token[1], &total)) {
-    Output("Error (invalid memory size): %s\n", Printable(token[1]).c_str());
+  if (args.word[1][0] == '\0' || !StrToInt64Exact(args.word[1], &total)) {
+    Output("Error (invalid memory size): %s\n", Printable(args.word[1]).c_str());
     return;
   }
   int cache = OptionGetInt(&Option, "GaviotaTbCache");
@@ -652,9 +649,9 @@ void cmd_memory(void) {
 }
 
 // The GUI's share of cores for the search: the "Threads" option, kept inside its range.
-void cmd_cores(void) {
+void cmd_cores(session_t &, const command_args_t &args) {
   const option_t *threads = OptionFind(&Option, "Threads");
-  int64_t n = Number(token[1]);
+  int64_t n = Number(args.word[1]);
   int64_t low = threads ? StrToIntSat(threads->min) : 1;
   int64_t high = threads ? StrToIntSat(threads->max) : 1;
   if (n < low) n = low;
@@ -665,51 +662,51 @@ void cmd_cores(void) {
   qelchess_set_option("Threads", text);
 }
 
-void cmd_name(void) { my_string_set(&Protocol.name, token[1]); }
+void cmd_name(session_t &session, const command_args_t &args) { my_string_set(&session.protocol->name, args.word[1]); }
 
-void cmd_new(void) {
+void cmd_new(session_t &session, const command_args_t &) {
   qelchess_set_option("RandomizeEval", "false");
-  GameNew(&Protocol.game);
+  GameNew(&session.protocol->game);
   game_recorded = false;
   TTableZero(&TTable);
   PTableZero(&PTable);
-  if (!ProtocolFlag(&Protocol, ANALYZE)) ProtocolClearFlag(&Protocol, MANUAL);
-  ProtocolClearFlag(&Protocol, THINK);
+  if (!ProtocolFlag(session.protocol, ANALYZE)) ProtocolClearFlag(session.protocol, MANUAL);
+  ProtocolClearFlag(session.protocol, THINK);
   // After "new" the engine plays Black until told otherwise.
-  Protocol.computer = 1;
+  session.protocol->computer = 1;
   ShowCurrentBoard();
 }
 
-void cmd_nopost(void) { ProtocolClearFlag(&Protocol, POST); }
+void cmd_nopost(session_t &session, const command_args_t &) { ProtocolClearFlag(session.protocol, POST); }
 
-void cmd_nps(void) { Protocol.NPS = Number(token[1]); }
+void cmd_nps(session_t &session, const command_args_t &args) { session.protocol->NPS = Number(args.word[1]); }
 
-void cmd_null(void) {
-  if (tokeneq(token[1], "on")) {
+void cmd_null(session_t &, const command_args_t &args) {
+  if (tokeneq(args.word[1], "on")) {
     qelchess_set_option("NullMovePruning", "1");
     Output("Null moves %s\n", "on");
-  } else if (tokeneq(token[1], "off")) {
+  } else if (tokeneq(args.word[1], "off")) {
     qelchess_set_option("NullMovePruning", "0");
     Output("Null moves %s\n", "off");
   }
 }
 
-void cmd_option(void) { OptionApplyLine(input_cmd); }
+void cmd_option(session_t &, const command_args_t &args) { OptionApplyLine(args.line); }
 
-void cmd_otim(void) {
+void cmd_otim(session_t &, const command_args_t &args) {
   clocks_filed_for = EngineSideNext();
-  FileClock(clocks_filed_for ^ 1, Number(token[1]));
+  FileClock(clocks_filed_for ^ 1, Number(args.word[1]));
 }
 
-void cmd_playother(void) {
-  Protocol.computer = (Protocol.game.RealGameCnt % 2 == 0) ? 1 : 0;
-  ProtocolClearFlag(&Protocol, MANUAL);
-  ProtocolClearFlag(&Protocol, THINK);
+void cmd_playother(session_t &session, const command_args_t &) {
+  session.protocol->computer = (session.protocol->game.RealGameCnt % 2 == 0) ? 1 : 0;
+  ProtocolClearFlag(session.protocol, MANUAL);
+  ProtocolClearFlag(session.protocol, THINK);
   ClocksFollowTheEngine();
 }
 
-void cmd_pgnload(void) {
-  std::string name = token[1];
+void cmd_pgnload(session_t &session, const command_args_t &args) {
+  std::string name = args.word[1];
   int index = SplitIndex(&name);
   if (name == "close") {
     PGNIterClose(&PGNIter);
@@ -718,33 +715,33 @@ void cmd_pgnload(void) {
   if (name != "next") {
     if (!PGNIterStart(&PGNIter, name.c_str())) Output("Error opening file %s\n", Printable(name).c_str());
     for (int i = 0; i < index; i++)
-      if (!PGNIterNext(&PGNIter, &Protocol.game)) break;
+      if (!PGNIterNext(&PGNIter, &session.protocol->game)) break;
   }
   // Every read replaces the game, even one that finds nothing.
   game_recorded = false;
-  if (!PGNIterNext(&PGNIter, &Protocol.game)) {
+  if (!PGNIterNext(&PGNIter, &session.protocol->game)) {
     Output("File position exceeded\n");
     return;
   }
   board_t board;
-  BoardFromGame(&board, &Protocol.game, -2);
+  BoardFromGame(&board, &session.protocol->game, -2);
   BoardShow(&board);
   SetNextPeriod(2);
 }
 
-void cmd_pgnsave(void) {
-  if (token[1][0] == '\0') {
+void cmd_pgnsave(session_t &session, const command_args_t &args) {
+  if (args.word[1][0] == '\0') {
     Output("Invalid filename.\n");
     return;
   }
-  GameSave(&Protocol.game, token[1]);
+  GameSave(&session.protocol->game, args.word[1]);
 }
 
-void cmd_weights(void) {
+void cmd_weights(session_t &, const command_args_t &args) {
   weights_t w;
   WeightsCurrent(&w);
   const std::string text = WeightsFormat(&w);
-  if (token[1][0] == '\0') {
+  if (args.word[1][0] == '\0') {
     for (size_t at = 0; at < text.size();) {
       size_t nl = text.find('\n', at);
       if (nl == std::string::npos) nl = text.size();
@@ -755,21 +752,21 @@ void cmd_weights(void) {
   }
   file_failure_t failure{};
   const bool ok = FileWriteReplacing(
-      token[1], [&](FILE *f) { return fwrite(text.data(), 1, text.size(), f) == text.size(); }, &failure);
+      args.word[1], [&](FILE *f) { return fwrite(text.data(), 1, text.size(), f) == text.size(); }, &failure);
   if (!ok) {
-    FileReportWriteError(token[1], failure);
+    FileReportWriteError(args.word[1], failure);
     return;
   }
-  OutputConsole("Weights written to %s\n", Printable(token[1]).c_str());
+  OutputConsole("Weights written to %s\n", Printable(args.word[1]).c_str());
 }
 
-void cmd_ping(void) { Output("pong %s\n", Printable(token[1]).c_str()); }
+void cmd_ping(session_t &, const command_args_t &args) { Output("pong %s\n", Printable(args.word[1]).c_str()); }
 
-void cmd_post(void) { ProtocolSetFlag(&Protocol, POST); }
+void cmd_post(session_t &session, const command_args_t &) { ProtocolSetFlag(session.protocol, POST); }
 
-void cmd_protover(void) {
+void cmd_protover(session_t &session, const command_args_t &) {
   Output("feature done=0\n");
-  Output("feature myname=\"%s\"\n", Protocol.progname);
+  Output("feature myname=\"%s\"\n", session.protocol->progname);
   Output(
       "feature setboard=1\nfeature analyze=1\nfeature ping=1\nfeature draw=0\nfeature sigint=0\n"
       // The GUI must not kill us at its exit: the last game's result is still to be recorded.
@@ -786,25 +783,25 @@ void cmd_protover(void) {
   Output("feature done=1\n");
 }
 
-void cmd_quit(void) { ProtocolSetFlag(&Protocol, QUIT); }
+void cmd_quit(session_t &session, const command_args_t &) { ProtocolSetFlag(session.protocol, QUIT); }
 
-void cmd_random(void) { qelchess_set_option("RandomizeEval", "true"); }
+void cmd_random(session_t &, const command_args_t &) { qelchess_set_option("RandomizeEval", "true"); }
 
-void cmd_rating(void) {
-  int mine = Number(token[1]);
-  int theirs = Number(token[2]);
-  if (Protocol.computer == 1) {
-    Protocol.game.white_rating = theirs;
-    Protocol.game.black_rating = mine;
+void cmd_rating(session_t &session, const command_args_t &args) {
+  int mine = Number(args.word[1]);
+  int theirs = Number(args.word[2]);
+  if (session.protocol->computer == 1) {
+    session.protocol->game.white_rating = theirs;
+    session.protocol->game.black_rating = mine;
   } else {
-    Protocol.game.white_rating = mine;
-    Protocol.game.black_rating = theirs;
+    session.protocol->game.white_rating = mine;
+    session.protocol->game.black_rating = theirs;
   }
   OutputConsole("my rating = %d, opponent rating = %d\n", mine, theirs);
 }
 
-void cmd_remove(void) {
-  game_t *game = &Protocol.game;
+void cmd_remove(session_t &session, const command_args_t &) {
+  game_t *game = &session.protocol->game;
   if (game->RealGameCnt - game->InitialGameCnt < 2) {
     OutputConsole("No moves to undo! \n");
     return;
@@ -814,53 +811,53 @@ void cmd_remove(void) {
   GameTakeBack(game, &last_et);
   GameTakeBack(game, &before_et);
   const int side = game->RealGameCnt % 2;
-  Protocol.TimeLimit[side] += before_et;
-  Protocol.TimeLimit[side ^ 1] += last_et;
-  ProtocolPeriodAfterTakeBack(&Protocol);
+  session.protocol->TimeLimit[side] += before_et;
+  session.protocol->TimeLimit[side ^ 1] += last_et;
+  ProtocolPeriodAfterTakeBack(session.protocol);
   ShowCurrentBoard();
 }
 
-void cmd_result(void) {
-  Log("result: %s\n", token[1]);
+void cmd_result(session_t &session, const command_args_t &args) {
+  Log("result: %s\n", args.word[1]);
   // The end the engine saw itself was recorded then; the GUI's word on it
   // changes neither file.
   if (game_recorded) return;
-  game_result_t result = Protocol.game.result;
-  if (strstr(token[1], "1-0"))
+  game_result_t result = session.protocol->game.result;
+  if (strstr(args.word[1], "1-0"))
     result = GAME_WHITE_WINS;
-  else if (strstr(token[1], "0-1"))
+  else if (strstr(args.word[1], "0-1"))
     result = GAME_BLACK_WINS;
-  else if (strstr(token[1], "1/2-1/2"))
+  else if (strstr(args.word[1], "1/2-1/2"))
     result = GAME_DRAW;
-  GameSetResult(&Protocol.game, result, token[1]);
-  RecordGameEnd(token[1]);
+  GameSetResult(&session.protocol->game, result, args.word[1]);
+  RecordGameEnd(args.word[1]);
 }
 
-void cmd_save(void) {
-  if (token[1][0] == '\0') {
+void cmd_save(session_t &session, const command_args_t &args) {
+  if (args.word[1][0] == '\0') {
     Output("Invalid filename.\n");
     return;
   }
   board_t board;
-  BoardFromGame(&board, &Protocol.game, -2);
+  BoardFromGame(&board, &session.protocol->game, -2);
   char fen[FEN_SIZE];
   BoardToFen(&board, fen, sizeof fen);
   file_failure_t failure;
-  if (FileAppend(token[1], [&fen](FILE *file) { return fprintf(file, "%s\n", fen) >= 0; }, &failure)) return;
+  if (FileAppend(args.word[1], [&fen](FILE *file) { return fprintf(file, "%s\n", fen) >= 0; }, &failure)) return;
   if (failure.stage == file_failure_t::CREATE)
-    Output("Cannot write to file %s\n", Printable(token[1]).c_str());
+    Output("Cannot write to file %s\n", Printable(args.word[1]).c_str());
   else
-    FileReportWriteError(token[1], failure);
+    FileReportWriteError(args.word[1], failure);
 }
 
-void cmd_sd(void) {
-  Protocol.SearchDepth = Number(token[1]);
-  OutputConsole("Search to a depth of %d\n", Protocol.SearchDepth);
+void cmd_sd(session_t &session, const command_args_t &args) {
+  session.protocol->SearchDepth = Number(args.word[1]);
+  OutputConsole("Search to a depth of %d\n", session.protocol->SearchDepth);
 }
 
-void cmd_setboard(void) {
+void cmd_setboard(session_t &, const command_args_t &args) {
   board_t board;
-  if (!PlayableFen(token[1], &board)) {
+  if (!PlayableFen(args.word[1], &board)) {
     Output("tellusererror Illegal FEN\n");
     return;
   }
@@ -869,48 +866,48 @@ void cmd_setboard(void) {
   SetNextPeriod(1);
 }
 
-void cmd_solve(void) {
+void cmd_solve(session_t &session, const command_args_t &args) {
   searchparams_t searchparams;
-  SearchParamsCreate(&searchparams, &Protocol);
-  Solve(token[1], &searchparams);
-  Session.line_left_for_loop = true;
+  SearchParamsCreate(&searchparams, session.protocol);
+  Solve(args.word[1], &searchparams);
+  session.line_left_for_loop = true;
 }
 
-void cmd_solvests(void) {
+void cmd_solvests(session_t &session, const command_args_t &args) {
   searchparams_t searchparams;
-  SearchParamsCreate(&searchparams, &Protocol);
-  SolveSTS(token[1], &searchparams);
-  Session.line_left_for_loop = true;
+  SearchParamsCreate(&searchparams, session.protocol);
+  SolveSTS(args.word[1], &searchparams);
+  session.line_left_for_loop = true;
 }
 
-void cmd_st(void) {
+void cmd_st(session_t &session, const command_args_t &args) {
   // Seconds, fractions allowed ("st 0.1" is 100 ms); 0 is no fixed time. Text
   // that is no such number is refused and the old time kept: read as 0 it
   // would hand the move to the clock, which may be far longer.
-  const char *text = token[1];
+  const char *text = args.word[1];
   char *end = nullptr;
   errno = 0;
   const double seconds = *text != '\0' && !isspace(static_cast<unsigned char>(*text)) ? strtod(text, &end) : -1.0;
   if (end == nullptr || end == text || *end != '\0' || errno == ERANGE || !(seconds >= 0.0) ||
       seconds > ST_MAX_SECONDS) {
-    Output("Error (invalid time per move): %s\n", Printable(token[0]).c_str());
+    Output("Error (invalid time per move): %s\n", Printable(args.word[0]).c_str());
     return;
   }
-  Protocol.ST = static_cast<float>(seconds);
+  session.protocol->ST = static_cast<float>(seconds);
 }
 
-void cmd_test(void) {
+void cmd_test(session_t &, const command_args_t &args) {
   // Any other word does nothing.
-  TestRun(token[1]);
+  TestRun(args.word[1]);
 }
 
-void cmd_time(void) {
+void cmd_time(session_t &, const command_args_t &args) {
   clocks_filed_for = EngineSideNext();
-  FileClock(clocks_filed_for, Number(token[1]));
+  FileClock(clocks_filed_for, Number(args.word[1]));
 }
 
-void cmd_undo(void) {
-  game_t *game = &Protocol.game;
+void cmd_undo(session_t &session, const command_args_t &) {
+  game_t *game = &session.protocol->game;
   if (game->RealGameCnt - game->InitialGameCnt < 1) {
     OutputConsole("No moves to undo! \n");
     return;
@@ -918,13 +915,13 @@ void cmd_undo(void) {
   ClearResult();
   float et = 0.0f;
   GameTakeBack(game, &et);
-  Protocol.TimeLimit[game->RealGameCnt % 2] += et;
-  Protocol.computer = (game->RealGameCnt % 2 == 0) ? 1 : 0;
-  ProtocolPeriodAfterTakeBack(&Protocol);
+  session.protocol->TimeLimit[game->RealGameCnt % 2] += et;
+  session.protocol->computer = (game->RealGameCnt % 2 == 0) ? 1 : 0;
+  ProtocolPeriodAfterTakeBack(session.protocol);
   ShowCurrentBoard();
 }
 
-void cmd_usage(void) {
+void cmd_usage(session_t &session, const command_args_t &) {
   Output(
       "\n Usage: %s [OPTION]\n\n"
       " -h, --help                 display this help and exit\n"
@@ -939,26 +936,26 @@ void cmd_usage(void) {
       " Options xboard and post are accepted without leading dashes\n"
       " for backward compatibility\n\n"
       " Report bugs to the qelchess issue tracker.\n\n",
-      Protocol.progname);
+      session.protocol->progname);
 }
 
-void cmd_variant(void) {
-  if (strcmp(token[1], "fischerandom") == 0) {
-    Protocol.game.variant = 1;
+void cmd_variant(session_t &session, const command_args_t &args) {
+  if (strcmp(args.word[1], "fischerandom") == 0) {
+    session.protocol->game.variant = 1;
     OutputConsole("Fischer Random Chess\n");
-  } else if (strcmp(token[1], "normal") == 0) {
-    Protocol.game.variant = 0;
+  } else if (strcmp(args.word[1], "normal") == 0) {
+    session.protocol->game.variant = 0;
     OutputConsole("Normal Chess\n");
   } else {
     OutputConsole("Unknown variant.\n");
   }
 }
 
-void cmd_version(void) { Output("%s\n", Protocol.progname); }
+void cmd_version(session_t &session, const command_args_t &) { Output("%s\n", session.protocol->progname); }
 
-void cmd_xboard(void) { ProtocolSetConsole(&Protocol, 0); }
+void cmd_xboard(session_t &session, const command_args_t &) { ProtocolSetConsole(session.protocol, 0); }
 
-void cmd_isready(void) { Output("readyok\n"); }
+void cmd_isready(session_t &, const command_args_t &) { Output("readyok\n"); }
 
 // ---------------------------------------------------------------------------
 // Option export

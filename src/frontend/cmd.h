@@ -3,13 +3,15 @@
 // its first word looked up in the command table and the handler called; a line
 // that names no command is the user's move.
 
+#include "frontend/session.h"
+
 struct board_t;
 struct option_t;
 
 // One row of the command table.
 struct command_t {
   const char *name;
-  void (*method)(void);
+  void (*method)(session_t &session, const command_args_t &args);
 };
 
 // The command table in lookup order (first exact match wins), ended by a row
@@ -22,17 +24,14 @@ inline constexpr int COMMAND_COUNT = 70;
 // lines (one leading blank each); ended by a null entry.
 extern const char *const helpstr[];
 
-// The line being executed (the mailbox), valid while parse_input runs.
-extern char *input_cmd;
-
 // Executes the line waiting in the mailbox and releases it, unless the handler
 // already did.
 void parse_input(void);
-// Executes one line (split and trimmed in place) as parse_input does, without
-// the mailbox.
+// Executes one line (trimmed in place) as parse_input does, without the
+// mailbox: the handler of its first word gets the session and the line's words.
 void parse_line(char *line);
-// Plays token[0] as the user's move for the side to move.
-void DoHumanMove(void);
+// Plays the first word as the user's move for the side to move.
+void DoHumanMove(session_t &session, const command_args_t &args);
 // Prints the game-end line of the position ("1-0 {White Mates}", a draw with its
 // reason) and records the result in the game; 0 while the game goes on.
 // A finished game is also recorded (RecordGameEnd).
@@ -48,68 +47,69 @@ void format_xboard_option_line(char **option_line, const option_t *opt);
 // Prints the option line of every exported option (all of them with --tune).
 void xboard_send_options(void);
 
-// Handlers of the command table; each reads token, input_cmd and Protocol.
-void cmd_movenow(void);
-void cmd_accepted(void);
-void cmd_analyze(void);
-void cmd_annotate(void);
-void cmd_exclude(void);
-void cmd_include(void);
-void cmd_bench(void);
-void cmd_bk(void);
-void cmd_book(void);
-void cmd_computer(void);
-void cmd_draw(void);
-void cmd_dump(void);
-void cmd_easy(void);
-void cmd_edit(void);
-void cmd_egtpath(void);
-void cmd_exit(void);
-void cmd_force(void);
-void cmd_go(void);
-void cmd_hard(void);
-void cmd_hash(void);
-void cmd_hashsize(void);
-void cmd_help(void);
-void cmd_hint(void);
-void cmd_level(void);
-void cmd_list(void);
-void cmd_load(void);
-void cmd_manual(void);
-void cmd_memory(void);
-void cmd_cores(void);
-void cmd_name(void);
-void cmd_new(void);
-void cmd_nopost(void);
-void cmd_nps(void);
-void cmd_null(void);
-void cmd_option(void);
-void cmd_otim(void);
-void cmd_playother(void);
-void cmd_pgnload(void);
-void cmd_pgnsave(void);
-void cmd_ping(void);
-void cmd_post(void);
-void cmd_protover(void);
-void cmd_quit(void);
-void cmd_random(void);
-void cmd_rating(void);
-void cmd_rejected(void);
-void cmd_remove(void);
-void cmd_result(void);
-void cmd_save(void);
-void cmd_sd(void);
-void cmd_setboard(void);
-void cmd_solve(void);
-void cmd_solvests(void);
-void cmd_st(void);
-void cmd_test(void);
-void cmd_time(void);
-void cmd_undo(void);
-void cmd_usage(void);
-void cmd_variant(void);
-void cmd_version(void);
-void cmd_weights(void);
-void cmd_xboard(void);
+// Handlers of the command table: each works on the session (its protocol record: game,
+// clocks, flags, dialect) and the words of its line.
+void cmd_movenow(session_t &session, const command_args_t &args);
+void cmd_accepted(session_t &session, const command_args_t &args);
+void cmd_analyze(session_t &session, const command_args_t &args);
+void cmd_annotate(session_t &session, const command_args_t &args);
+void cmd_exclude(session_t &session, const command_args_t &args);
+void cmd_include(session_t &session, const command_args_t &args);
+void cmd_bench(session_t &session, const command_args_t &args);
+void cmd_bk(session_t &session, const command_args_t &args);
+void cmd_book(session_t &session, const command_args_t &args);
+void cmd_computer(session_t &session, const command_args_t &args);
+void cmd_draw(session_t &session, const command_args_t &args);
+void cmd_dump(session_t &session, const command_args_t &args);
+void cmd_easy(session_t &session, const command_args_t &args);
+void cmd_edit(session_t &session, const command_args_t &args);
+void cmd_egtpath(session_t &session, const command_args_t &args);
+void cmd_exit(session_t &session, const command_args_t &args);
+void cmd_force(session_t &session, const command_args_t &args);
+void cmd_go(session_t &session, const command_args_t &args);
+void cmd_hard(session_t &session, const command_args_t &args);
+void cmd_hash(session_t &session, const command_args_t &args);
+void cmd_hashsize(session_t &session, const command_args_t &args);
+void cmd_help(session_t &session, const command_args_t &args);
+void cmd_hint(session_t &session, const command_args_t &args);
+void cmd_level(session_t &session, const command_args_t &args);
+void cmd_list(session_t &session, const command_args_t &args);
+void cmd_load(session_t &session, const command_args_t &args);
+void cmd_manual(session_t &session, const command_args_t &args);
+void cmd_memory(session_t &session, const command_args_t &args);
+void cmd_cores(session_t &session, const command_args_t &args);
+void cmd_name(session_t &session, const command_args_t &args);
+void cmd_new(session_t &session, const command_args_t &args);
+void cmd_nopost(session_t &session, const command_args_t &args);
+void cmd_nps(session_t &session, const command_args_t &args);
+void cmd_null(session_t &session, const command_args_t &args);
+void cmd_option(session_t &session, const command_args_t &args);
+void cmd_otim(session_t &session, const command_args_t &args);
+void cmd_playother(session_t &session, const command_args_t &args);
+void cmd_pgnload(session_t &session, const command_args_t &args);
+void cmd_pgnsave(session_t &session, const command_args_t &args);
+void cmd_ping(session_t &session, const command_args_t &args);
+void cmd_post(session_t &session, const command_args_t &args);
+void cmd_protover(session_t &session, const command_args_t &args);
+void cmd_quit(session_t &session, const command_args_t &args);
+void cmd_random(session_t &session, const command_args_t &args);
+void cmd_rating(session_t &session, const command_args_t &args);
+void cmd_rejected(session_t &session, const command_args_t &args);
+void cmd_remove(session_t &session, const command_args_t &args);
+void cmd_result(session_t &session, const command_args_t &args);
+void cmd_save(session_t &session, const command_args_t &args);
+void cmd_sd(session_t &session, const command_args_t &args);
+void cmd_setboard(session_t &session, const command_args_t &args);
+void cmd_solve(session_t &session, const command_args_t &args);
+void cmd_solvests(session_t &session, const command_args_t &args);
+void cmd_st(session_t &session, const command_args_t &args);
+void cmd_test(session_t &session, const command_args_t &args);
+void cmd_time(session_t &session, const command_args_t &args);
+void cmd_undo(session_t &session, const command_args_t &args);
+void cmd_usage(session_t &session, const command_args_t &args);
+void cmd_variant(session_t &session, const command_args_t &args);
+void cmd_version(session_t &session, const command_args_t &args);
+void cmd_weights(session_t &session, const command_args_t &args);
+void cmd_xboard(session_t &session, const command_args_t &args);
 // Prints "readyok"; not in the table, answered by the search while it runs.
-void cmd_isready(void);
+void cmd_isready(session_t &session, const command_args_t &args);

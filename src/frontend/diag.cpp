@@ -62,10 +62,10 @@ constexpr int kMaxPerftDepth = MAXPLYDEPTH;
 // Reads the depth of a perft command; false (after a message) when it is too deep.
 // A depth below 0 counts as 0 (only the position itself): the counts work out
 // the depth of the plies below, which must not wrap around to a huge one.
-bool PerftDepth(int *depth) {
-  *depth = StrToIntSat(token[1]);
+bool PerftDepth(const command_args_t &args, int *depth) {
+  *depth = StrToIntSat(args.word[1]);
   if (*depth > kMaxPerftDepth) {
-    Output("Error (depth above %d): %s\n", kMaxPerftDepth, Printable(token[0]).c_str());
+    Output("Error (depth above %d): %s\n", kMaxPerftDepth, Printable(args.word[0]).c_str());
     return false;
   }
   if (*depth < 0) *depth = 0;
@@ -183,9 +183,9 @@ bool EndCount() {
 
 }  // namespace
 
-void cmd_perft(void) {
+void cmd_perft(session_t &, const command_args_t &args) {
   int depth;
-  if (!PerftDepth(&depth)) return;
+  if (!PerftDepth(args, &depth)) return;
   timer__t timer;
   TimerStart(&timer);
   const perft_cache_t cache = TTablePerftCache(&TTable);
@@ -203,9 +203,9 @@ void cmd_perft(void) {
   Output("Perft(%d)=%" PRIu64 " time=%.2fs nps=%d\n", depth, count, elapsed, static_cast<int>(rate));
 }
 
-void cmd_perftdiv(void) {
+void cmd_perftdiv(session_t &, const command_args_t &args) {
   int depth;
-  if (!PerftDepth(&depth)) return;
+  if (!PerftDepth(args, &depth)) return;
   const perft_cache_t cache = TTablePerftCache(&TTable);
   const perft_cache_t *use = PerftHashSetup() ? &cache : nullptr;
   board_t board;
@@ -219,14 +219,14 @@ void cmd_perftdiv(void) {
   PerftDivShow(&board, &movelist, counts, counted);
 }
 
-void cmd_perftmc(void) {
+void cmd_perftmc(session_t &, const command_args_t &args) {
   timer__t timer;
   TimerStart(&timer);
   board_t board;
   CurrentBoard(&board);
   int depth;
   // A refused depth leaves the line to the command loop as usual.
-  if (!PerftDepth(&depth)) return;
+  if (!PerftDepth(args, &depth)) return;
   // Sampling runs until the next line arrives, so this line is let go now.
   InputWakeup();
   uint64_t n = 0, nodes = 0;
@@ -250,17 +250,17 @@ void cmd_perftmc(void) {
   }
 }
 
-void cmd_show(void) {
+void cmd_show(session_t &session, const command_args_t &args) {
   board_t board;
   CurrentBoard(&board);
-  const char *arg = token[1];
+  const char *arg = args.word[1];
   movelist_t movelist;
   if (tokeneq(arg, "board")) {
     BoardShow(&board);
   } else if (tokeneq(arg, "rating")) {
-    int white = Protocol.game.white_rating, black = Protocol.game.black_rating;
-    int mine = Protocol.computer == 0 ? white : black;
-    int theirs = Protocol.computer == 0 ? black : white;
+    int white = session.protocol->game.white_rating, black = session.protocol->game.black_rating;
+    int mine = session.protocol->computer == 0 ? white : black;
+    int theirs = session.protocol->computer == 0 ? black : white;
     Output("My rating = %d\n", mine);
     Output("Opponent rating = %d\n", theirs);
   } else if (tokeneq(arg, "moves")) {
@@ -289,7 +289,7 @@ void cmd_show(void) {
     Output("Black: \n");
     BitBoardShow(HungGen(&board, &attack, 1));
   } else if (tokeneq(arg, "game")) {
-    GameShow(&Protocol.game);
+    GameShow(&session.protocol->game);
   } else if (tokeneq(arg, "hash")) {
     TTShow(&TTable, &board);
   } else if (tokeneq(arg, "pin")) {
@@ -297,7 +297,7 @@ void cmd_show(void) {
     AttackGen(&board, &attack);
     BitBoardShow(PinsFind(&board, &attack));
   } else if (tokeneq(arg, "eval") || tokeneq(arg, "score")) {
-    EvalShow(&board, token[2]);
+    EvalShow(&board, args.word[2]);
   } else if (tokeneq(arg, "pawns")) {
     EvalShowPawns(&board);
   } else if (tokeneq(arg, "pst")) {
@@ -305,7 +305,7 @@ void cmd_show(void) {
     while (*rest == ' ') rest++;
     ShowPst(rest + 3);
   } else if (tokeneq(arg, "quiesce")) {
-    ShowQuiesce(&board, token[2]);
+    ShowQuiesce(&board, args.word[2]);
   } else if (tokeneq(arg, "syzygy")) {
     SyzygyShow(&Syzygy, &board);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/cmd.h"
+#include "frontend/session.h"
 #include "search/searchinput.h"
 #include "search/smp.h"
 #include "base/input.h"
@@ -17,10 +18,10 @@ constexpr InputAction Answer = InputAction::Answer;
 constexpr InputAction Keep = InputAction::Keep;
 constexpr InputAction End = InputAction::End;
 
-// Answers that run a command of the interpreter; the line is split into token.
-template <void (*Command)(void)>
-AnswerThen Run(search_input_t *) {
-  Command();
+// Answers that run a command of the interpreter on the session, with the line's words.
+template <void (*Command)(session_t &, const command_args_t &)>
+AnswerThen Run(search_input_t *in) {
+  Command(Session, CommandArgs(in->line));
   return AnswerThen::GoOn;
 }
 

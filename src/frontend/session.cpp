@@ -1,5 +1,15 @@
 #include "frontend/session.h"
 
-session_t Session;
+#include "base/input.h"
+#include "record/protocol.h"
+
+session_t Session = {&Protocol, false};
+
+command_args_t CommandArgs(char *line) {
+  command_args_t args;
+  args.line = line;
+  split_words(line, args.word);
+  return args;
+}
 
 void LeaveNextLineForLoop(void) { Session.line_left_for_loop = true; }

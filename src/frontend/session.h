@@ -1,14 +1,30 @@
 #pragma once
-// What the xboard/console command handlers share beyond the protocol record: whether the
-// line waiting in the mailbox has been left for the command loop to execute.
+// The xboard/console session the command handlers work on, and the words of the line a
+// handler is given. A handler is called as handler(session, args); it reads no global
+// token or line.
+
+struct protocol_t;
 
 struct session_t {
+  protocol_t *protocol;  // the game, clocks, flags and dialect of the session
   // Set by a handler that released its own line and ran on (a count that listens for
   // input, the player list): the line waiting now is the next command.
   bool line_left_for_loop;
 };
 
+// The session of the program: on the protocol record Protocol.
 extern session_t Session;
+
+// The words of one command line: word[0] the first word, word[1] the rest after it,
+// word[2] the rest after the second word (each runs to the end of the line); line the
+// whole line. All point into the line, which stays valid while the handler runs.
+struct command_args_t {
+  char *line;
+  char *word[3];
+};
+
+// Trims the line's trailing white space in place and splits it into its words.
+command_args_t CommandArgs(char *line);
 
 // Called by a handler that released its own line and ran on: whatever line waits in the
 // mailbox now is the next command, which the interpreter must leave for the command loop.

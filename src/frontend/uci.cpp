@@ -260,7 +260,7 @@ bool PerftStopsAt() {
   char *words[3];
   split_words(copy, words);
   if (tokeneq(words[0], "isready") && !ProtocolFlag(&Protocol, QUIT)) {
-    cmd_isready();
+    cmd_isready(Session, {});
     InputWakeup();
     return false;
   }
@@ -347,7 +347,7 @@ void UciFromString(uci_t *uci, const char *s) {
 void UciCmd(uci_t *uci) {
   switch (uci->type) {
     case UCI_ISREADY:
-      cmd_isready();
+      cmd_isready(Session, {});
       break;
     case UCI_SETOPTION:
       // The GUI may offer names we never announced: those are ignored.

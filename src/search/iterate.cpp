@@ -413,7 +413,7 @@ void WaitForEnd(searchparams_t *searchparams, searchdata_t *searchdata, searchst
     InputWait();
     char *line = InputLook();
     if (line == nullptr) continue;
-    split_input(line);
+    InputTrim(line);
     search_input_t in{searchparams, searchdata, searchstats, line, true};
     if (SearchInputTake(&in) == InputOutcome::End) return;
   }

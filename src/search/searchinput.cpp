@@ -144,7 +144,7 @@ void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, se
   if (ProtocolFlag(&Protocol, QUIT)) SearchAbandon(searchdata);
   char *line = InputLook();
   if (line == nullptr) return;
-  split_input(line);
+  InputTrim(line);
   search_input_t in{searchparams, searchdata, searchstats, line, false};
   switch (SearchInputTake(&in)) {
     case InputOutcome::End:

@@ -40,7 +40,7 @@ bool SuiteInterrupted(searchparams_t *searchparams, searchstats_t *searchstats) 
     if (ProtocolFlag(&Protocol, QUIT)) return true;
     char *line = InputLook();
     if (line == nullptr) return false;
-    split_input(line);
+    InputTrim(line);
     search_input_t in{searchparams, nullptr, searchstats, line, true};
     if (!SearchInputAnswerBetween(&in)) return true;
   }

@@ -17,11 +17,15 @@ TEST(SplitInput, WordsRunToTheEndAndTrailingBlanksGo) {
   };
   for (const auto &c : cases) {
     std::string buf = c.line;
-    split_input(buf.data());
+    char *words[3];
+    split_words(buf.data(), words);
     EXPECT_STREQ(buf.c_str(), c.trimmed) << c.line;
-    EXPECT_STREQ(token[0], c.t0) << c.line;
-    EXPECT_STREQ(token[1], c.t1) << c.line;
-    EXPECT_STREQ(token[2], c.t2) << c.line;
+    EXPECT_STREQ(words[0], c.t0) << c.line;
+    EXPECT_STREQ(words[1], c.t1) << c.line;
+    EXPECT_STREQ(words[2], c.t2) << c.line;
+    std::string trimmed = c.line;
+    InputTrim(trimmed.data());
+    EXPECT_STREQ(trimmed.c_str(), c.trimmed) << c.line;
   }
 }
 

@@ -466,18 +466,19 @@ TEST_F(UciTest, LongOptionValueGoesOutWhole) {
   EXPECT_NE(out.find("option name GaviotaTbPath type string default " + path + "\noption name"), std::string::npos);
 }
 
-TEST_F(UciTest, ParserNeverReadsTheSharedInputWords) {
-  // The mailbox already holds the next line, split into the shared words.
+TEST_F(UciTest, ParserNeverTouchesTheWaitingLine) {
+  // The mailbox already holds the next line, split into its words.
   char next[] = "go depth 3 searchmoves a2a3";
-  split_input(next);
-  char *saved[3] = {token[0], token[1], token[2]};
+  char *words[3];
+  split_words(next, words);
+  char *saved[3] = {words[0], words[1], words[2]};
   Run("position startpos moves e2e4");
   EXPECT_EQ(Fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
   UciFromString(&uci_, "go movetime 100");
   EXPECT_EQ(uci_.depth, 0);
   EXPECT_EQ(uci_.movetime, 100);
   EXPECT_EQ(uci_.movelist.gencnt, 0);
-  for (int i = 0; i < 3; i++) EXPECT_EQ(token[i], saved[i]);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(words[i], saved[i]);
   EXPECT_STREQ(next, "go depth 3 searchmoves a2a3");
 }
 
