@@ -407,7 +407,7 @@ int main(int argc, char **argv) {
   snprintf(head, sizeof head,
            "# Fitted by tools/tune (Texel's method) to %zu positions of %s: K %.4f, epoch %d of the best\n"
            "# validation error; error training %.6f -> %.6f, validation %.6f -> %.6f (%.6f rounded).\n",
-           train.size() + valid.size(), s.positions.c_str(), k, best_epoch, train0, train_at_best, valid0, best_valid,
+           train.size() + valid.size(), s.positions.substr(s.positions.rfind('/') + 1).c_str(), k, best_epoch, train0, train_at_best, valid0, best_valid,
            exact_valid);
   const std::string text = head + WeightsFormat(&result);
   FILE *f = fopen(s.out.c_str(), "w");

@@ -28,7 +28,8 @@ import transcript  # noqa: E402
 
 FILES = ["games/qelchess", "share/man/man6/qelchess.6.gz", "share/games/qelchess/qelchess.bin",
          "share/games/plugins/xboard/qelchess.eng", "share/doc/qelchess/copyright",
-         "share/doc/qelchess/changelog.gz", "share/lintian/overrides/qelchess"]
+         "share/doc/qelchess/changelog.gz", "share/lintian/overrides/qelchess",
+         "share/games/qelchess/tuned.weights"]
 REGULAR_FIRST = {"e4", "d4", "c4", "Nf3", "g3", "b3", "f4", "Nc3", "b4", "e3", "d3", "c3"}
 
 # A console run in an empty directory: tablebases, the book's first reply, and the
@@ -45,6 +46,14 @@ CONSOLE = """@pty
 < BookMove!
 ~ ^My move is : \\S+$
 ! Thinking...
+"""
+# The tuned weights are found in the data directory by their bare name.
+WEIGHTS = """@pty
+> option WeightsFile=tuned.weights
+> show eval
+> quit
+~ ^Phase: 1\tscore = -?\d+$
+! Error
 """
 BK = """@args -x
 > new
@@ -80,6 +89,8 @@ def check_engine(name, binary, scratch):
     odd = [m for m, _ in moves if m not in REGULAR_FIRST]
     check(f"{name}: bk lists only regular first moves", not odd, f"{odd} in {moves}")
     check(f"{name}: data dir", os.path.isfile(os.path.join(datadir, "qelchess.bin")), datadir)
+    errors, out = run_transcript(binary, WEIGHTS, scratch)
+    check(f"{name}: tuned weights", not errors, f"{errors}\n{out[-800:]}")
 
 
 def main():
