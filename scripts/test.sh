@@ -29,11 +29,12 @@ cmake --build "$root/build/asan" -j "$jobs" --target unit_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" -L unit
 
-echo "== ThreadSanitizer: the engine searching on four threads"
+echo "== ThreadSanitizer: the engine searching on four threads, also in the Syzygy tables"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_TSAN=ON -DQEL_BENCH=OFF \
   -DQEL_UNIT_TESTS=OFF >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs" --target qelchess
 python3 "$root/tests/e2e/test_threads.py" --binary "$root/build/tsan/qelchess" --sanitizer
+python3 "$root/tests/e2e/test_syzygy_threads.py" --binary "$root/build/tsan/qelchess" --sanitizer
 
 if [ "${QEL_SKIP_32BIT:-0}" = 1 ]; then
   echo "== 32-bit x86 build: skipped (QEL_SKIP_32BIT=1)"

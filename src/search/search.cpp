@@ -358,9 +358,9 @@ int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdat
   // fifty-move counter) and without castling rights. A win is at least the
   // tablebase score (the search may still find a mate), a loss at most its
   // negation, a draw exactly 0; a result that decides the window is stored.
-  if (search.SyzygyPieces > 0 && exclude_move == 0 && depth >= search.SyzygyProbeDepth &&
-      board->GameCnt == board->Game50 && (board->flag & 0xf) == 0 &&
-      nbits(board->blocker) <= search.SyzygyPieces) {
+  if (search.SyzygyPieces > 0 && nbits(board->blocker) <= search.SyzygyPieces &&
+      board->GameCnt == board->Game50 && (board->flag & 0xf) == 0 && exclude_move == 0 &&
+      depth >= search.SyzygyProbeDepth) {
     const int wdl = SyzygyProbeWdl(&Syzygy, board);
     if (wdl != SYZYGY_FAILED) {
       const int score = SyzygyScore(wdl, ply, search.Syzygy50MoveRule);
