@@ -193,7 +193,7 @@ TEST_F(PlayersTest, LinesThatAreNoRecordSurviveTheRewrite) {
       "Fay 3000000000 1 1",                      // a count beyond 2^31
       "Bob 1 2",                                 // three fields
       "Dee 4 5 6 and more words",                // more than four
-      std::string("Hal\0x 1 2 \x01\xff", 14),   // any bytes
+      std::string("Hal\0x 1 2 \x01\xff", 12),   // any bytes
   };
   std::string text = "Ann 1 2 3\n\n";
   for (const std::string &line : kept) text += line + "\n";
