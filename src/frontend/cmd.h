@@ -1,35 +1,12 @@
 #pragma once
-// The xboard/console command interpreter: one input line is split into words,
-// its first word looked up in the command table and the handler called; a line
-// that names no command is the user's move.
+// The handlers of the xboard/console commands (the interpreter that calls them is
+// interp.h), the user's move, and the game-end report and record.
 
 #include "frontend/session.h"
 
 struct board_t;
 struct option_t;
 
-// One row of the command table.
-struct command_t {
-  const char *name;
-  void (*method)(session_t &session, const command_args_t &args);
-};
-
-// The command table in lookup order (first exact match wins), ended by a row
-// with a null name.
-extern const command_t commands[];
-// Rows of the command table, the terminating row not counted.
-inline constexpr int COMMAND_COUNT = 70;
-
-// The help text: a heading line (no leading blank) followed by its description
-// lines (one leading blank each); ended by a null entry.
-extern const char *const helpstr[];
-
-// Executes the line waiting in the mailbox and releases it, unless the handler
-// already did.
-void parse_input(void);
-// Executes one line (trimmed in place) as parse_input does, without the
-// mailbox: the handler of its first word gets the session and the line's words.
-void parse_line(char *line);
 // Plays the first word as the user's move for the side to move.
 void DoHumanMove(session_t &session, const command_args_t &args);
 // Prints the game-end line of the position ("1-0 {White Mates}", a draw with its

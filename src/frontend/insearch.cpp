@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/cmd.h"
+#include "frontend/interp.h"
 #include "frontend/session.h"
 #include "search/searchinput.h"
 #include "search/smp.h"

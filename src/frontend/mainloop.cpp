@@ -12,6 +12,7 @@
 #include "frontend/cmd.h"
 #include "frontend/exclude.h"
 #include "frontend/insearch.h"
+#include "frontend/interp.h"
 #include "record/game.h"
 #include "search/iterate.h"
 #include "search/searchinput.h"

@@ -1,5 +1,6 @@
 // Command handlers driven with the words of a line, without the reader thread.
 #include "frontend/cmd.h"
+#include "frontend/help.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "frontend/diag.h"
+#include "frontend/interp.h"
 #include "record/game.h"
 #include "base/input.h"
 #include "base/option.h"

@@ -8,6 +8,7 @@
 
 #include "../app/startup_fixture.h"
 #include "frontend/cmd.h"
+#include "frontend/interp.h"
 
 class LineTest : public ShellTest {
  protected:

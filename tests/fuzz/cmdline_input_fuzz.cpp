@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frontend/cmd.h"
+#include "frontend/interp.h"
 #include "record/game.h"
 #include "search/ttable.h"
 #include "app/init.h"
