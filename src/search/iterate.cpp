@@ -295,10 +295,37 @@ void MoveToFront(movelist_t *movelist, int move) {
 // telling the others of its result. A thread that gave up its iteration
 // starts again from the root; the main thread then takes over the deepest
 // finished result as the result of its own search to that depth.
+// The main thread takes over the deepest iteration another thread has
+// finished, when it is deeper than the main thread's own (at least depth).
+bool TakeDeepest(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
+                 searchstats_t *searchstats, movelist_t *movelist, int depth) {
+  int move, score, seldepth, taken;
+  moveseq_t pv;
+  if (!SmpTake(searchdata->shared, depth, &move, &score, &seldepth, &pv, &taken)) return false;
+  searchdata->iteration_done = true;
+  searchdata->RootDepth = taken;
+  searchdata->RootScore = score;
+  searchdata->seldepth = seldepth;
+  searchstats->RootPV = move;
+  searchstats->RootPVScore = score;
+  searchstats->RootPVDepth = taken;
+  searchstats->RootPVSeq = pv;
+  MoveToFront(movelist, move);
+  ShowLine(board, searchparams, searchdata, searchstats, SHOW_NEW_BEST);
+  return true;
+}
+
 void SharedDeepen(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata,
                   searchstats_t *searchstats, movelist_t *movelist, multipv_t *multipv) {
   smpshared_t *shared = searchdata->shared;
   const bool main_thread = searchdata->helper == nullptr;
+  // A main thread that falls behind (it started late, or lost its core for a
+  // while) first takes over the deepest iteration the helpers have finished,
+  // and the stopping rules look at it before the next depth: its answer, and
+  // what lets a node limit stop it, is always a finished iteration.
+  if (main_thread && shared->completed.load(std::memory_order_relaxed) > searchdata->RootDepth &&
+      TakeDeepest(board, searchparams, searchdata, searchstats, movelist, searchdata->RootDepth + 1))
+    return;
   const int depth = SmpEnterDepth(shared, searchdata->RootDepth, !main_thread, MAX_ITERATION_DEPTH);
   searchdata->RootDepth = depth;
   const bool finished = SharedIteration(board, searchparams, searchdata, searchstats, movelist, multipv);
@@ -313,20 +340,7 @@ void SharedDeepen(board_t *board, searchparams_t *searchparams, searchdata_t *se
   BoardCopy(board, searchdata->RootBoard);
   searchdata->moveseq.gencnt = 0;
   searchdata->RootState = 0;
-  int move, score, seldepth, taken;
-  moveseq_t pv;
-  if (main_thread && SmpTake(shared, depth, &move, &score, &seldepth, &pv, &taken)) {
-    searchdata->iteration_done = true;
-    searchdata->RootDepth = taken;
-    searchdata->RootScore = score;
-    searchdata->seldepth = seldepth;
-    searchstats->RootPV = move;
-    searchstats->RootPVScore = score;
-    searchstats->RootPVDepth = taken;
-    searchstats->RootPVSeq = pv;
-    MoveToFront(movelist, move);
-    ShowLine(board, searchparams, searchdata, searchstats, SHOW_NEW_BEST);
-  } else {
+  if (!main_thread || !TakeDeepest(board, searchparams, searchdata, searchstats, movelist, depth)) {
     // A helper goes on with its last complete score as the centre of its window.
     searchdata->RootScore = searchstats->RootPVScore;
     MoveToFront(movelist, searchstats->RootPV);
