@@ -13,11 +13,6 @@ namespace {
 
 int RankOf(int sq) { return sq >> 3; }
 
-// The half-move clock never needs more than the fifty-move horizon.
-constexpr int kMaxHalfMoveClock = 100;
-// Full-move numbers are capped so that GameCnt and Game50 stay far inside an int.
-constexpr int kMaxFullMove = 1000000;
-
 // The castling rights in the order K, Q, k, q with their colour, wing and rook square.
 struct castle_right_t {
   short bit;
