@@ -833,13 +833,11 @@ int main(int argc, char **argv) {
 
   printf("\nresult: %s vs %s, %s\n", EngineNames[0].c_str(), EngineNames[1].c_str(), ProgressLine().c_str());
   if (S.sprt) printf("sprt: %s\n", Decision.empty() ? "no decision" : Decision.c_str());
-  int faults = 0;
   for (int e = 0; e < 2; e++) {
     std::string list;
     for (int f = 1; f < FAULTS; f++)
       if (Faults[e][f] > 0) {
         list += (list.empty() ? "" : ", ") + std::to_string(Faults[e][f]) + " " + FaultName[f];
-        faults += Faults[e][f];
       }
     printf("faults of %s: %s\n", EngineNames[e].c_str(), list.empty() ? "none" : list.c_str());
   }
