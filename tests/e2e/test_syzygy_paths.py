@@ -60,6 +60,13 @@ def make_dirs(root, data):
     return d
 
 
+def library_words(name, text, errors):
+    """The probing library's own complaints never reach the engine's output."""
+    for words in ("Incomplete tablebase", "Corrupted table", "munmap", "Could not map"):
+        if words in text:
+            errors.append(f"{name}: the library's {words!r} came through")
+
+
 def left_out(d, name, why):
     return f"Syzygy directory {d[name]} left out: {why}"
 
@@ -107,11 +114,16 @@ def main():
         for name, path, bad, damaged, found, kqk, krkn in cases(d):
             # UCI: the report as "info string" lines right after the setoption, before readyok.
             start = time.monotonic()
-            code, text = harness.run(a.binary, ["uci", f"setoption name SyzygyPath value {path}", "isready",
+            # The sound tables first, so that the library lets go of them for the case's path
+            # (it complains about that on standard error).
+            code, text = harness.run(a.binary, ["uci", f"setoption name SyzygyPath value {d['good']}",
+                                                f"setoption name SyzygyPath value {path}", "isready",
                                                 "quit"], root, timeout=30)
             took = time.monotonic() - start
+            library_words(name + " (UCI)", text, errors)
             lines = [l for l in text.split("\n") if l.startswith("info string")]
-            want = [f"info string {b}" for b in bad] + [f"info string {found}"]
+            want = ["info string Found 35 Syzygy tablebases (up to 4 pieces)"]
+            want += [f"info string {b}" for b in bad] + [f"info string {found}"]
             if lines != want:
                 errors.append(f"{name} (UCI): {lines!r}, expected {want!r}")
             if "readyok" not in text or took > 10:
@@ -120,6 +132,7 @@ def main():
             code, text = harness.run(a.binary, ["xboard", "protover 2", f"egtpath syzygy {path}",
                                                 f"setboard {KQK}", "show syzygy", f"setboard {KRKN}",
                                                 "show syzygy", "quit"], root, args=["-x"], timeout=30)
+            library_words(name + " (xboard)", text, errors)
             told = [l for l in text.split("\n") if l.startswith("tellusererror")]
             want = [f"tellusererror {b}" for b in bad if damaged and "does not exist" not in b]
             if told != want:
@@ -134,6 +147,7 @@ def main():
                 e.send(f"option SyzygyPath={path}")
                 e.finish(timeout=30, quit="quit")
                 text = harness.normalise(e.output())
+            library_words(name + " (console)", text, errors)
             console = [l for l in text.split("\n") if l.startswith(("Syzygy directory", "Found"))]
             if console != bad + [found]:
                 errors.append(f"{name} (console): {console!r}, expected {bad + [found]!r}")
