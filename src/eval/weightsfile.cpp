@@ -294,8 +294,8 @@ bool ParseInt(const char *begin, const char *end, long *out) {
   long v = 0;
   for (; p < end; p++) {
     if (*p < '0' || *p > '9') return false;
-    // Anything this long is out of range anyway; stop before overflowing.
-    if (v < 1000000000L) v = v * 10 + (*p - '0');
+    // Anything this long is out of range anyway; stop before overflowing (long may be 32 bits).
+    if (v < 100000000L) v = v * 10 + (*p - '0');
   }
   *out = negative ? -v : v;
   return true;
@@ -505,8 +505,8 @@ bool WeightsParse(const char *text, size_t len, const char *filename, weights_t 
       if (!ParseInt(word.first, word.second, &v))
         return fail(line_no, Format("%s: \"%s\" is no whole number", l.name, Shown(word.first, word.second).c_str()));
       if (v < I16_MIN || v > I16_MAX)
-        return fail(line_no, Format("%s value %d: %ld does not fit its 16-bit field (%d ... %d)", l.name, i + 1, v,
-                                    I16_MIN, I16_MAX));
+        return fail(line_no, Format("%s value %d: %s does not fit its 16-bit field (%d ... %d)", l.name, i + 1,
+                                    Shown(word.first, word.second).c_str(), I16_MIN, I16_MAX));
       if (v < l.min || v > l.max)
         return fail(line_no, Format("%s value %d: %ld is outside %d ... %d: %s", l.name, i + 1, v, l.min, l.max, l.why));
       *l.at(&w, i) = static_cast<int16_t>(v);
