@@ -332,8 +332,11 @@ const char *GameResultToken(int result) {
 
 void GameBindPlayerNames(game_player_name_t names) { PlayerNames = names; }
 
-char *GameToString(const game_t *game, const GameNote *notes) {
-  std::string out;
+namespace {
+
+// The tag section: the seven required tags, ratings, titles, result, variant, the
+// start position of a set-up game, the other tags read with the game, and a blank line.
+void AppendTags(std::string &out, const game_t *game, const char *fen) {
   AppendTag(out, "Event", game->event);
   AppendTag(out, "Site", game->site);
   if (game->date) {
@@ -364,14 +367,16 @@ char *GameToString(const game_t *game, const GameNote *notes) {
   if (game->variant == 1) AppendTag(out, "Variant", "fischerandom");
 
   // A game from a set-up position can only be read back with its start position.
-  const char *fen = game->InitialFen ? game->InitialFen : GAME_START_FEN;
   if (strcmp(fen, GAME_START_FEN) != 0) {
     if (!HasSetUpTag(game->othertags)) AppendTag(out, "SetUp", "1");
     AppendTag(out, "FEN", fen);
   }
   if (game->othertags) out += game->othertags;
   out += '\n';
+}
 
+// The comment read before the first move, on lines of its own.
+void AppendInitialComments(std::string &out, const game_t *game) {
   if (game->initial_comments) {
     const char *c = game->initial_comments;
     out += '\n';
@@ -380,9 +385,14 @@ char *GameToString(const game_t *game, const GameNote *notes) {
     const size_t n = strlen(c);
     if (n > 0 && c[n - 1] != '\n') out += '\n';
   }
+}
 
+// The moves from the start position fen with their numbers, each followed by the
+// annotator's notes when there are any: the marks, the comments read with the game,
+// the note's text and its variations.
+void AppendMoves(MoveText &movetext, const game_t *game, const GameNote *notes, const char *fen) {
   board_t board;
-  MoveText movetext{out, {}};
+  char number[32];
   if (BoardFromFen(&board, fen, game->variant == 1) == FEN_SUCCESS) {
     int last = game->RealGameCnt;
     if (last - game->InitialGameCnt > GAME_MAX_PLY) last = game->InitialGameCnt + GAME_MAX_PLY;
@@ -433,7 +443,10 @@ char *GameToString(const game_t *game, const GameNote *notes) {
       }
     }
   }
-  std::string &line = movetext.line;
+}
+
+// The result comment and token after the last move, and the last line of moves.
+void AppendEnding(std::string &out, std::string &line, const game_t *game) {
   const char *token = GameResultToken(game->result);
   std::string comment;
   if (game->result_str) {
@@ -462,6 +475,19 @@ char *GameToString(const game_t *game, const GameNote *notes) {
   WrapLine(out, line, LINE_WIDTH_MAX);
   out += line;
   out += "\n\n";
+}
+
+}  // namespace
+
+char *GameToString(const game_t *game, const GameNote *notes) {
+  std::string out;
+  // A game from a set-up position can only be read back with its start position.
+  const char *fen = game->InitialFen ? game->InitialFen : GAME_START_FEN;
+  AppendTags(out, game, fen);
+  AppendInitialComments(out, game);
+  MoveText movetext{out, {}};
+  AppendMoves(movetext, game, notes, fen);
+  AppendEnding(out, movetext.line, game);
 
   char *text = static_cast<char *>(malloc(out.size() + 1));
   if (text == nullptr) abort();
