@@ -101,6 +101,18 @@ std::atomic<int> NextGame{0};
 std::atomic<bool> Stop{false};
 wdl_t Total;                                // from engine 0's view
 int Faults[2][FAULTS] = {};
+// Clock use per engine: thinking time and moves, and the least time left after a move.
+int64_t ThinkMs[2] = {0, 0}, Moves[2] = {0, 0};
+int64_t LeastLeftMs[2] = {INT64_MAX, INT64_MAX};
+// Per game: the share of the time its clock gave that an engine used, summed over the games.
+double UsedShareSum[2] = {0, 0};
+int UsedShareGames[2] = {0, 0};
+
+// The clock of one game by colour: the time used and the time the clock gave in all.
+struct game_clock_t {
+  int64_t used_ms[2] = {0, 0};
+  int64_t given_ms[2] = {0, 0};
+};
 int Finished = 0;
 std::string Decision;
 gtb_t Tablebases;
@@ -442,7 +454,7 @@ bool StartEngine(slot_t *slot, int e, std::string *error) {
 
 // Plays game number game in the slot; false when the match cannot go on.
 outcome_t PlayGame(slot_t *slot, int game, std::vector<std::string> *sans, std::vector<std::string> *comments,
-                   std::string *fen_out, int *opening_plies) {
+                   std::string *fen_out, int *opening_plies, game_clock_t *gc) {
   outcome_t out;
   const opening_t &opening = Openings[static_cast<size_t>(game / 2) % Openings.size()];
   const int white_engine = game % 2;  // engine 0 has White in the even games
@@ -471,6 +483,7 @@ outcome_t PlayGame(slot_t *slot, int game, std::vector<std::string> *sans, std::
     if (S.tc.timed) slot->player[e].SetLevel(S.tc.moves, S.tc.base_ms, S.tc.inc_ms);
   }
   int64_t clock[2] = {S.tc.base_ms, S.tc.base_ms};  // by colour
+  gc->given_ms[white] = gc->given_ms[black] = S.tc.base_ms;
   int moves_made[2] = {0, 0};
   int won_run[2] = {0, 0};     // by colour: plies both engines have seen that side winning
   int last_score[2] = {0, 0};  // by colour, from White's view
@@ -519,6 +532,13 @@ outcome_t PlayGame(slot_t *slot, int game, std::vector<std::string> *sans, std::
       if (failure == PLAYER_TIMEOUT) slot->player[e].Stop();  // a silent engine is restarted for the next game
       break;
     }
+    {
+      std::lock_guard<std::mutex> lock(Mutex);
+      ThinkMs[e] += reply.elapsed_ms;
+      Moves[e]++;
+      if (S.tc.timed && clock[side] - reply.elapsed_ms < LeastLeftMs[e]) LeastLeftMs[e] = clock[side] - reply.elapsed_ms;
+    }
+    gc->used_ms[side] += reply.elapsed_ms;
     if (S.tc.timed) {
       clock[side] -= reply.elapsed_ms;
       if (clock[side] < -S.margin_ms) {
@@ -528,8 +548,12 @@ outcome_t PlayGame(slot_t *slot, int game, std::vector<std::string> *sans, std::
         break;
       }
       clock[side] += S.tc.inc_ms;
+      gc->given_ms[side] += S.tc.inc_ms;
       moves_made[side]++;
-      if (S.tc.moves > 0 && moves_made[side] % S.tc.moves == 0) clock[side] += S.tc.base_ms;
+      if (S.tc.moves > 0 && moves_made[side] % S.tc.moves == 0) {
+        clock[side] += S.tc.base_ms;
+        gc->given_ms[side] += S.tc.base_ms;
+      }
     }
     if (!reply.claim.empty()) {
       // A resignation loses; a result claimed before the board shows it is false.
@@ -726,7 +750,17 @@ void Worker(int index) {
     std::vector<std::string> sans, comments;
     std::string fen;
     int opening_plies = 0;
-    const outcome_t out = PlayGame(&slot, game, &sans, &comments, &fen, &opening_plies);
+    game_clock_t gc;
+    const outcome_t out = PlayGame(&slot, game, &sans, &comments, &fen, &opening_plies, &gc);
+    if (S.tc.timed) {
+      std::lock_guard<std::mutex> lock(Mutex);
+      for (int e = 0; e < 2; e++) {
+        const int colour = (game % 2 == e) ? white : black;
+        if (gc.given_ms[colour] <= 0 || gc.used_ms[colour] <= 0) continue;
+        UsedShareSum[e] += static_cast<double>(gc.used_ms[colour]) / static_cast<double>(gc.given_ms[colour]);
+        UsedShareGames[e]++;
+      }
+    }
     const opening_t &opening = Openings[static_cast<size_t>(game / 2) % Openings.size()];
     for (int e = 0; e < 2; e++) {
       slot.player[e].GameOver(out.result, out.reason);
@@ -840,6 +874,15 @@ int main(int argc, char **argv) {
         list += (list.empty() ? "" : ", ") + std::to_string(Faults[e][f]) + " " + FaultName[f];
       }
     printf("faults of %s: %s\n", EngineNames[e].c_str(), list.empty() ? "none" : list.c_str());
+  }
+  for (int e = 0; e < 2; e++) {
+    if (Moves[e] == 0) continue;
+    printf("clock of %s: %.0f ms a move", EngineNames[e].c_str(),
+           static_cast<double>(ThinkMs[e]) / static_cast<double>(Moves[e]));
+    if (S.tc.timed && UsedShareGames[e] > 0)
+      printf(", %.1f %% of its time used in a game on average, least left after a move %" PRId64 " ms",
+             100.0 * UsedShareSum[e] / UsedShareGames[e], LeastLeftMs[e]);
+    printf("\n");
   }
   printf("time: %.0f s\n", static_cast<double>(NowMs() - start) / 1000.0);
   return 0;
