@@ -60,6 +60,14 @@ def main():
         whites = re.findall(r'^\[White "([^"]+)"\]', pgn, re.M)
         check(sorted(whites) == ["one", "one", "two", "two"], "each engine plays each opening with both colours", out)
 
+        # The same engine over xboard against itself over UCI, at a fixed depth.
+        for limit in (["--depth", "3", "--concurrency", "2"],):
+            out, pgn = run_match(args.tool, ["--engine", "cmd=" + engine, "name=uci", "--engine", "cmd=" + engine,
+                                             "proto=xboard", "name=xboard", *common, *limit, "--games", "2"], tmp)
+            results = re.findall(r'^\[Result "([^"]+)"\]', pgn, re.M)
+            check(len(results) == 2 and "*" not in results, f"xboard {limit}: two finished games", out)
+            check("faults of uci: none" in out and "faults of xboard: none" in out, f"xboard {limit}: no faults", out)
+
         faulty = os.path.join(HERE, "faulty_engine.py")
         # The fault comes at the faulty engine's second search of the run, in its first game.
         cases = [

@@ -164,7 +164,6 @@ bool player_t::Handshake(int64_t timeout_ms, std::string *error) {
     if (FeatureValue(line, "usermove", &value)) usermove_ = value == "1";
     if (FeatureValue(line, "setboard", &value)) setboard_ = value == "1";
     if (FeatureValue(line, "ping", &value)) ping_ = value == "1";
-    if (FeatureValue(line, "sigint", &value)) sigint_ = value == "1";
     // Accept every feature the engine names.
     for (const std::string &w : Words(line.substr(8))) {
       const size_t eq = w.find('=');
@@ -175,7 +174,6 @@ bool player_t::Handshake(int64_t timeout_ms, std::string *error) {
       feature_deadline = deadline;  // done=0: the engine asks for as long as it needs
     }
   }
-  if (sigint_) signal(SIGINT, SIG_IGN);  // the engine may expect SIGINT; keep it from ending the runner
   for (const auto &[name, value] : config_.options) EngineSend(&proc_, "option " + name + "=" + value);
   return Sync(deadline - NowMs(), error);
 }

@@ -82,7 +82,7 @@ class player_t {
   std::string fen_;
   bool frc_ = false;
   // xboard state: features, moves the engine already knows, whether it plays.
-  bool usermove_ = false, setboard_ = false, ping_ = false, sigint_ = true;
+  bool usermove_ = false, setboard_ = false, ping_ = false;
   size_t known_moves_ = 0;
   bool playing_ = false;
   int ping_count_ = 0;
