@@ -115,6 +115,8 @@ struct game_clock_t {
 };
 int Finished = 0;
 std::string Decision;
+int DecisionGames = 0;     // games counted when the test decided
+double DecisionLlr = 0;
 gtb_t Tablebases;
 bool TbReady = false;
 std::string EngineNames[2];
@@ -721,7 +723,11 @@ void Record(int game, const outcome_t &out, const std::vector<std::string> &sans
   fflush(stdout);
   if (S.sprt && Decision.empty()) {
     Decision = SprtDecision(SprtLlr(Total, S.test), S.test);
-    if (!Decision.empty()) Stop = true;
+    if (!Decision.empty()) {
+      Stop = true;
+      DecisionGames = Total.Games();
+      DecisionLlr = SprtLlr(Total, S.test);
+    }
   }
   if (S.games > 0 && Finished >= S.games) Stop = true;
 }
@@ -866,7 +872,13 @@ int main(int argc, char **argv) {
   if (Pgn) fclose(Pgn);
 
   printf("\nresult: %s vs %s, %s\n", EngineNames[0].c_str(), EngineNames[1].c_str(), ProgressLine().c_str());
-  if (S.sprt) printf("sprt: %s\n", Decision.empty() ? "no decision" : Decision.c_str());
+  if (S.sprt && Decision.empty()) printf("sprt: no decision\n");
+  if (S.sprt && !Decision.empty()) {
+    // The games under way when the test decided are played out and counted above.
+    printf("sprt: %s at game %d (LLR %.2f)", Decision.c_str(), DecisionGames, DecisionLlr);
+    if (Total.Games() > DecisionGames) printf("; %d games then under way are counted above", Total.Games() - DecisionGames);
+    printf("\n");
+  }
   for (int e = 0; e < 2; e++) {
     std::string list;
     for (int f = 1; f < FAULTS; f++)

@@ -60,6 +60,15 @@ def main():
         whites = re.findall(r'^\[White "([^"]+)"\]', pgn, re.M)
         check(sorted(whites) == ["one", "one", "two", "two"], "each engine plays each opening with both colours", out)
 
+        # Even engines and hypotheses far below them: the test accepts H1 soon and the match stops.
+        out, pgn = run_match(args.tool, ["--engine", "cmd=" + engine, "name=one", "--engine", "cmd=" + engine,
+                                         "name=two", *common, "--nodes", "300", "--concurrency", "2",
+                                         "--games", "400", "--sprt", "elo0=-600", "elo1=-300"], tmp)
+        m = re.search(r"^sprt: H1 accepted at game (\d+) \(LLR (\d+\.\d+)\)", out, re.M)
+        check(m is not None and int(m.group(1)) < 400 and float(m.group(2)) >= 2.94, "the test decides", out)
+        played = len(re.findall(r'^\[Result "', pgn, re.M))
+        check(played < 400 and played <= int(m.group(1)) + 2, "the match stops once the test decides", out)
+
         # The same engine over xboard against itself over UCI, at a fixed depth.
         for limit in (["--depth", "3", "--concurrency", "2"],):
             out, pgn = run_match(args.tool, ["--engine", "cmd=" + engine, "name=uci", "--engine", "cmd=" + engine,
