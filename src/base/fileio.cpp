@@ -322,8 +322,17 @@ bool FileCanCreate(const char *path, file_failure_t *failure) {
     Fail(failure, file_failure_t::CREATE, error);
     return false;
   }
+  // A directory cannot be replaced by a file; a device or a pipe is written in
+  // place; a file that exists is replaced through a new one beside it, so its
+  // directory must take a new file as well.
   struct stat st;
-  if (stat(path, &st) == 0) return true;
+  if (stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      Fail(failure, file_failure_t::CREATE, EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) return true;
+  }
   std::string dir, base, named;
   SplitPath(target, &dir, &base);
   signal_hold_t hold;

@@ -24,8 +24,10 @@ struct file_failure_t {
 bool FileWriteReplacing(const char *path, const std::function<bool(FILE *)> &write,
                         file_failure_t *failure = nullptr);
 
-// Whether a file at path could be written by FileWriteReplacing (it exists,
-// or a file can be made beside it); creates nothing. Otherwise *failure says why.
+// Whether a file at path could be written by FileWriteReplacing (a device or a
+// pipe that exists, or a regular file that can be made or replaced there: no
+// directory, no link loop, a directory that takes a new file); leaves nothing
+// behind. Otherwise *failure says why.
 bool FileCanCreate(const char *path, file_failure_t *failure = nullptr);
 
 // Appends to path through write(FILE *), checking every write, the flush and

@@ -266,48 +266,6 @@ bool Interrupted() {
   return ProtocolFlag(&Protocol, QUIT) || InputLook() != nullptr;
 }
 
-// A temporary file beside the output, made before the first search, so that
-// an output that cannot be written fails at once instead of after every game
-// has been searched. The output itself is written at the end, through a file
-// of its own that replaces it only when complete; this one is then removed.
-class OutputProbe {
- public:
-  ~OutputProbe() {
-    if (fd_ >= 0) {
-      close(fd_);
-      unlink(path_.c_str());
-    }
-  }
-  // False with the system's error number when no file can be made there.
-  bool Create(const std::string &out, int *error) {
-    std::string target = out;
-    struct stat st;
-    if (stat(out.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) {
-        *error = EISDIR;
-        return false;
-      }
-      // A device is written in place, and a link names the file to replace.
-      if (!S_ISREG(st.st_mode)) return true;
-      if (char *real = realpath(out.c_str(), nullptr)) {
-        target = real;
-        free(real);
-      }
-    }
-    path_ = target + ".XXXXXX";
-    fd_ = mkstemp(path_.data());
-    if (fd_ < 0) {
-      *error = errno;
-      return false;
-    }
-    return true;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 // Removes the curves an earlier run left beside out for games this run did not
 // draw (it had more games, or a game is now skipped or cut short), so that
 // every OUT-N.svg belongs to the OUT.pgn beside it. Returns how many were
@@ -335,7 +293,7 @@ int RemoveStaleCurves(const std::string &out, const std::set<int> &drawn, std::s
       removed++;
     } else {
       if (!kept->empty()) *kept += ", ";
-      *kept += path;
+      *kept += Printable(path);
     }
   }
   closedir(d);
@@ -423,21 +381,21 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
   if (input_status.load() == 1) InputWakeup();
   struct stat st;
   if (in_name.empty() || stat(in_name.c_str(), &st) != 0) {
-    Output("Error opening file %s\n", in_name.c_str());
+    Output("Error opening file %s\n", Printable(in_name).c_str());
     return false;
   }
   // A directory reads as no games at all, and a pipe or device may never end.
   if (!S_ISREG(st.st_mode)) {
-    Output("Error: %s is not a regular file\n", in_name.c_str());
+    Output("Error: %s is not a regular file\n", Printable(in_name).c_str());
     return false;
   }
   if (SameFile(in_name.c_str(), out_name.c_str())) {
-    Output("Error: %s is the input file\n", out_name.c_str());
+    Output("Error: %s is the input file\n", Printable(out_name).c_str());
     return false;
   }
   std::vector<ReadGame> games;
   if (!ReadGames(in_name.c_str(), &games)) {
-    Output("Error opening file %s\n", in_name.c_str());
+    Output("Error opening file %s\n", Printable(in_name).c_str());
     return false;
   }
   const int count = static_cast<int>(games.size());
@@ -447,13 +405,16 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
   if (readable == 0) {
     for (int k = 0; k < count; k++)
       Output("Game %d of %d skipped: %s\n", k + 1, count, games[static_cast<size_t>(k)].why.c_str());
-    Output("No game to annotate in %s: %s is left as it was\n", in_name.c_str(), out_name.c_str());
+    Output("No game to annotate in %s: %s is left as it was\n", Printable(in_name).c_str(),
+           Printable(out_name).c_str());
     return false;
   }
-  OutputProbe probe;
-  int error = 0;
-  if (!probe.Create(out_name, &error)) {
-    FileReportWriteError(out_name.c_str(), {file_failure_t::CREATE, error});
+  // An output that cannot be written fails at once, not after every game has
+  // been searched; the check leaves nothing beside it. The output is written at
+  // the end, through a file that replaces it only when complete.
+  file_failure_t failure{};
+  if (!FileCanCreate(out_name.c_str(), &failure)) {
+    FileReportWriteError(out_name.c_str(), failure);
     return false;
   }
 
@@ -514,7 +475,8 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
     }
     if (!Protocol.console)
       Output("Game %d of %d: %s - %s %s, %d moves, %d $6, %d $2, %d $4\n", index, progress.games,
-             game->white_name ? game->white_name : "?", game->black_name ? game->black_name : "?",
+             Printable(game->white_name ? game->white_name : "?").c_str(),
+             Printable(game->black_name ? game->black_name : "?").c_str(),
              ResultText(game->result), (n + 1) / 2, result.marks[ANNOTATE_MARK_DUBIOUS],
              result.marks[ANNOTATE_MARK_MISTAKE], result.marks[ANNOTATE_MARK_BLUNDER]);
     if (totals.interrupted) break;

@@ -316,7 +316,10 @@ def test_unwritable_output_fails_at_once(binary, tmp):
         f.write(long_game * 5)
     os.mkdir(os.path.join(tmp, "adir"))
     cases = [("missing directory", "nodir/out.pgn", "No such file or directory"),
-             ("a directory", "adir", "Is a directory")]
+             ("a directory", "adir", "Is a directory"),
+             ("a link loop", "loop.pgn", "Too many levels of symbolic links")]
+    os.symlink("loop2.pgn", os.path.join(tmp, "loop.pgn"))
+    os.symlink("loop.pgn", os.path.join(tmp, "loop2.pgn"))
     if os.geteuid() != 0:
         os.mkdir(os.path.join(tmp, "ro"))
         os.chmod(os.path.join(tmp, "ro"), 0o555)

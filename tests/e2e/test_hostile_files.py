@@ -223,8 +223,26 @@ def test_killed_writers(binary, data, tmp):
             lines = f.read().splitlines()
         return len(lines) in (3000, 3001) and all(len(l.split()) == 4 for l in lines)
 
+    game = ("[Event \"Long\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 Nf6 "
+            "4. Bg5 Be7 5. e3 O-O 6. Nf3 h6 7. Bh4 b6 8. cxd5 exd5 *\n\n")
+    with open(os.path.join(tmp, "annotate.pgn"), "w") as f:
+        f.write(game * 2)
+
+    def reset_annotated(name):
+        # What a writer killed without the help of unnamed files would leave.
+        reset_new(name)
+        with open(os.path.join(tmp, name + ".qelchess-Zz9Yy8"), "w") as f:
+            f.write("half")
+
+    def annotated_ok(path):
+        if not os.path.exists(path):
+            return True
+        with open(path) as f:
+            return f.read().count("[Annotator ") == 2
+
     writers = [
         # (writer, target, reset, input lines, check of the target after a kill)
+        ("annotate", "out.pgn", reset_annotated, ["annotate annotate.pgn out.pgn 0.01"], annotated_ok),
         ("book add to a new book", "new.bin", reset_new, ["book add all.pgn new.bin"], new_book_ok),
         ("book add to a book", "old.bin", reset_to("old.bin", base), ["book add all.pgn old.bin"], old_book_ok),
         ("book convert", "conv.pg", reset_new, ["book convert base.bin conv.pg"], polyglot_ok),
@@ -235,7 +253,9 @@ def test_killed_writers(binary, data, tmp):
     for writer, target, reset, lines, ok in writers:
         path = os.path.join(tmp, target)
         reset(target)
-        data_in = "".join(l + "\n" for l in lines + ["quit"]).encode()
+        killed_in = "".join(l + "\n" for l in lines).encode()
+        # A line typed during an annotation would stop it: the end of its input ends the run.
+        data_in = killed_in + (b"" if writer == "annotate" else b"quit\n")
         start = time.monotonic()
         subprocess.run([binary, "-x"], input=data_in, cwd=tmp, stdout=subprocess.DEVNULL, timeout=120)
         full = time.monotonic() - start
@@ -244,7 +264,7 @@ def test_killed_writers(binary, data, tmp):
         for k in range(25):
             reset(target)
             p = subprocess.Popen([binary, "-x"], stdin=subprocess.PIPE, cwd=tmp, stdout=subprocess.DEVNULL)
-            p.stdin.write(data_in[:-5])
+            p.stdin.write(killed_in)
             p.stdin.flush()
             time.sleep(rng.uniform(0, full * 1.2))
             p.kill()
