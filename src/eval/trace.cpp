@@ -721,7 +721,10 @@ int TraceScore(const trace_t &t, const int *w) {
   return Post<int>(t, s, false, nullptr);
 }
 
-double TraceScoreReal(const trace_t &t, const double *w) {
+namespace {
+
+// The weighted sum of the groups before the final adjustments, in real arithmetic.
+double SumReal(const trace_t &t, const double *w) {
   const index_t &ix = Index();
   const double p = t.phase256;
   const trace_coef_t *c = t.coefs.data();
@@ -756,49 +759,20 @@ double TraceScoreReal(const trace_t &t, const double *w) {
       case TRACE_CONSTANT: s += g.mult; break;
     }
   }
-  return Post<double>(t, s, true, nullptr);
+  return s;
+}
+
+}  // namespace
+
+double TraceScoreReal(const trace_t &t, const double *w) {
+  return Post<double>(t, SumReal(t, w), true, nullptr);
 }
 
 void TraceGradient(const trace_t &t, const double *w, double factor, double *grad) {
   const index_t &ix = Index();
-  double slope;
   // The slope of the final adjustments at this sum.
-  {
-    const double p = t.phase256;
-    const trace_coef_t *c = t.coefs.data();
-    double s = 0;
-    for (const trace_group_t &g : t.groups) {
-      switch (g.kind) {
-        case TRACE_LINEAR: {
-          double v = 0;
-          for (int i = 0; i < g.a; i++, c++) v += c->coef * w[c->weight];
-          s += g.mult * v;
-          break;
-        }
-        case TRACE_TAPER: {
-          double o = 0, e = 0;
-          for (int i = 0; i < g.a; i++, c++) o += c->coef * w[c->weight];
-          for (int i = 0; i < g.b; i++, c++) e += c->coef * w[c->weight];
-          s += g.mult * ((255 - p) * o + p * e) / 256;
-          break;
-        }
-        case TRACE_MOBILITY: {
-          const double cc = w[ix.centercontrol + g.piece] * g.b;
-          const double o = w[ix.mobilityO + g.piece] * g.a + cc, e = w[ix.mobilityE + g.piece] * g.a + cc;
-          s += g.mult * ((255 - p) * o + p * e) / 4096;
-          break;
-        }
-        case TRACE_SCALED: {
-          double v = 0;
-          for (int i = 0; i < g.a; i++, c++) v += c->coef * w[c->weight];
-          s += g.mult * v * w[g.scale] / g.div;
-          break;
-        }
-        case TRACE_CONSTANT: s += g.mult; break;
-      }
-    }
-    Post<double>(t, s, true, &slope);
-  }
+  double slope;
+  Post<double>(t, SumReal(t, w), true, &slope);
   const double f = factor * slope;
   if (f == 0) return;
   const double p = t.phase256;
