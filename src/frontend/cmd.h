@@ -1,6 +1,11 @@
 #pragma once
 // The handlers of the xboard/console commands (the interpreter that calls them is
-// interp.h), the user's move, and the game-end report and record.
+// interp.h), the user's move, and the game-end report and record. The handlers live
+// by topic: gamecmd.cpp (the game and its moves), clockcmd.cpp (clocks and levels),
+// analysiscmd.cpp (analysis and hints), filecmd.cpp (files and test suites),
+// settingcmd.cpp (engine settings), protocolcmd.cpp (the protocol, the options offered
+// to an xboard GUI, help), diag.h (the console's diagnostics); what several share is in
+// cmdutil.h.
 
 #include "frontend/session.h"
 
@@ -12,17 +17,17 @@ void DoHumanMove(session_t &session, const command_args_t &args);
 // Prints the game-end line of the position ("1-0 {White Mates}", a draw with its
 // reason) and records the result in the game; 0 while the game goes on.
 // A finished game is also recorded (RecordGameEnd).
-int ReportGameEnd(const board_t *board);
+int ReportGameEnd(session_t &session, const board_t *board);
 // Saves the finished game ("SaveGames") and counts it against the opponent
 // ("PlayerLog") with the result text; once per game: later calls do nothing
 // until a new game, a set-up, a loaded game or a take-back.
-void RecordGameEnd(const char *text);
+void RecordGameEnd(session_t &session, const char *text);
 
 // Builds the xboard "feature option=..." line of an option into the owned
 // text *option_line (replacing what it held); the line has no length limit.
 void format_xboard_option_line(char **option_line, const option_t *opt);
-// Prints the option line of every exported option (all of them with --tune).
-void xboard_send_options(void);
+// Prints the option line of every exported option (all of them with the session's --tune).
+void xboard_send_options(const session_t &session);
 
 // Handlers of the command table: each works on the session (its protocol record: game,
 // clocks, flags, dialect) and the words of its line.

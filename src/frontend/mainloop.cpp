@@ -13,6 +13,7 @@
 #include "frontend/exclude.h"
 #include "frontend/insearch.h"
 #include "frontend/interp.h"
+#include "frontend/session.h"
 #include "record/game.h"
 #include "search/iterate.h"
 #include "search/searchinput.h"
@@ -203,7 +204,7 @@ void DoComputerMove(uci_t *uci) {
   move = searchstats.RootPV;
   if (move == 0) {
     // Mated or stalemated: there is nothing to play, only the result to tell.
-    ReportGameEnd(&board);
+    ReportGameEnd(Session, &board);
     ProtocolClearFlag(&Protocol, THINK);
     return;
   }
@@ -242,6 +243,6 @@ void DoComputerMove(uci_t *uci) {
     BoardShow(&board);
   }
   OutputConsole("\nMy move is : %s\n", san);
-  ReportGameEnd(&board);
+  ReportGameEnd(Session, &board);
   ProtocolClearFlag(&Protocol, THINK);
 }

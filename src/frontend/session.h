@@ -10,6 +10,15 @@ struct session_t {
   // Set by a handler that released its own line and ran on (a count that listens for
   // input, the player list): the line waiting now is the next command.
   bool line_left_for_loop;
+  // The end of the current game has been saved and counted: once per game.
+  bool game_recorded;
+  // "time" is the engine's clock and "otim" the opponent's, whatever colours
+  // they play; the clocks themselves are kept by colour. They are filed under
+  // the colour the engine will play when it next moves: in force mode the side
+  // to move (which "go" gives it), else its colour. A GUI sends them before
+  // "go" or "playother" too, so they are moved along when the colour changes.
+  // -1 while the clocks were not set that way (after "level", both are equal).
+  int clocks_filed_for;
 };
 
 // The session of the program: on the protocol record Protocol.
