@@ -1,7 +1,6 @@
 #include "frontend/help.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "base/log.h"
@@ -242,11 +241,10 @@ bool HelpPrintTopic(const char *topic) {
     Output("Help for command %s not found\n\n", Printable(topic).c_str());
     return false;
   }
-  printf("%s\n", helpstr[i++]);
+  Output("%s\n", helpstr[i++]);
   // Commands that share one description stand one after the other.
   while (helpstr[i] && helpstr[i][0] != ' ') i++;
-  for (; helpstr[i] && helpstr[i][0] == ' '; i++) printf("%s\n", helpstr[i]);
-  fflush(stdout);
+  for (; helpstr[i] && helpstr[i][0] == ' '; i++) Output("%s\n", helpstr[i]);
   return true;
 }
 
@@ -256,13 +254,12 @@ void HelpPrintCommands() {
   for (int i = 0; helpstr[i]; i++) {
     if (helpstr[i][0] == ' ') continue;
     int length = static_cast<int>(FirstWordLength(helpstr[i]));
-    printf("%.*s  ", length, helpstr[i]);
+    Output("%.*s  ", length, helpstr[i]);
     count += length + 2;
     if (count > 60) {
-      printf("\n");
+      Output("\n");
       count = 0;
     }
   }
-  printf("\n");
-  fflush(stdout);
+  Output("\n");
 }
