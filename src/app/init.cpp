@@ -16,6 +16,7 @@
 #include "frontend/insearch.h"
 #include "frontend/tablesize.h"
 #include "frontend/mainloop.h"
+#include "frontend/session.h"
 #include "frontend/uci.h"
 #include "record/pgn.h"
 #include "eval/etable.h"
@@ -314,9 +315,9 @@ int ProgramMain(int argc, char **argv) {
   SyzygySetLive(&Syzygy);
   const char *first = InputLook();
   if (first != nullptr && strcmp(first, "uci") == 0) {
-    UciMainLoop();
+    UciMainLoop(Session);
   } else {
-    MainLoop();
+    MainLoop(Session);
   }
   fflush(stdout);
   return 0;

@@ -20,6 +20,7 @@
 #include "board/movelist.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "frontend/session.h"
 #include "record/curve.h"
 #include "record/game.h"
 #include "record/pgn.h"
@@ -85,12 +86,12 @@ std::string BrokenText(const game_t *game, const pgn_game_info_t &info) {
 
 // Reads every game of the file; false when it cannot be opened. The reader
 // is quiet: each broken game is reported once, by the run, in its turn.
-bool ReadGames(const char *file, std::vector<ReadGame> *games) {
+bool ReadGames(protocol_t *protocol, const char *file, std::vector<ReadGame> *games) {
   pgn_iter_t iter;
   PGNIterInit(&iter);
   if (!PGNIterStart(&iter, file)) return false;
   PGNIterSetQuiet(&iter, true);
-  const int flags = (ProtocolFlag(&Protocol, MANUAL) ? MANUAL : 0) | (ProtocolFlag(&Protocol, THINK) ? THINK : 0);
+  const int flags = (ProtocolFlag(protocol, MANUAL) ? MANUAL : 0) | (ProtocolFlag(protocol, THINK) ? THINK : 0);
   bool after_broken = false;
   for (;;) {
     GamePtr game = NewGame();
@@ -114,9 +115,9 @@ bool ReadGames(const char *file, std::vector<ReadGame> *games) {
   // these games are only looked at, and the user's game goes on as it was.
   for (const int flag : {MANUAL, THINK}) {
     if (flags & flag)
-      ProtocolSetFlag(&Protocol, flag);
+      ProtocolSetFlag(protocol, flag);
     else
-      ProtocolClearFlag(&Protocol, flag);
+      ProtocolClearFlag(protocol, flag);
   }
   return true;
 }
@@ -139,7 +140,7 @@ std::string ScoreText(int score) {
 // Searches one position for the given time with the engine's usual search:
 // its hash table and threads, no book. A position the tablebases know gets
 // their exact score.
-void Analyse(const board_t *position, bool last, double seconds, Analysis *a) {
+void Analyse(protocol_t *protocol, const board_t *position, bool last, double seconds, Analysis *a) {
   board_t board = *position;
   a->side = board.side;
   a->done = true;
@@ -155,7 +156,7 @@ void Analyse(const board_t *position, bool last, double seconds, Analysis *a) {
     return;
   }
   searchparams_t params;
-  SearchParamsCreate(&params, &Protocol);
+  SearchParamsCreate(&params, protocol);
   params.SearchDepth = 0;
   params.ST = static_cast<float>(seconds);
   params.TCinc = 0;
@@ -199,7 +200,7 @@ std::string MoveLabel(const board_t *before, int ply, int move) {
 }
 
 // Replaces any Annotator tag of the game by ours.
-void SetAnnotator(game_t *game) {
+void SetAnnotator(const protocol_t *protocol, game_t *game) {
   std::string tags;
   for (const char *line = game->othertags; line && *line;) {
     const char *end = strchr(line, '\n');
@@ -209,7 +210,7 @@ void SetAnnotator(game_t *game) {
     line += n;
   }
   tags += "[Annotator \"";
-  tags += Protocol.progname;
+  tags += protocol->progname;
   tags += "\"]\n";
   my_string_set(&game->othertags, tags.c_str());
 }
@@ -243,8 +244,8 @@ void ClearStatus(Progress &progress) {
   progress.shown = 0;
 }
 
-void ShowStatus(Progress &progress, int game, int position, int positions) {
-  if (!Protocol.console) return;
+void ShowStatus(const protocol_t *protocol, Progress &progress, int game, int position, int positions) {
+  if (!protocol->console) return;
   const double elapsed = TimerElapsed(&progress.timer);
   const long left = progress.positions - progress.done;
   const double eta = progress.done > 0 ? elapsed / static_cast<double>(progress.done) * static_cast<double>(left) : 0;
@@ -261,9 +262,9 @@ void ShowStatus(Progress &progress, int game, int position, int positions) {
 // input does not: an annotation is a batch job, which a script starts and
 // then closes its input; it finishes, and the "quit" that stands for the end
 // of input is carried out afterwards.
-bool Interrupted() {
+bool Interrupted(const protocol_t *protocol) {
   if (InputEnded()) return false;
-  return ProtocolFlag(&Protocol, QUIT) || InputLook() != nullptr;
+  return ProtocolFlag(protocol, QUIT) || InputLook() != nullptr;
 }
 
 // Removes the curves an earlier run left beside out for games this run did not
@@ -372,7 +373,8 @@ std::string AnnotateCurveName(const char *out, int index) {
   return base + "-" + std::to_string(index) + ".svg";
 }
 
-bool Annotate(const char *in, const char *out, double seconds, annotate_summary_t *summary) {
+bool Annotate(session_t &session, const char *in, const char *out, double seconds, annotate_summary_t *summary) {
+  protocol_t *protocol = session.protocol;
   annotate_summary_t totals{};
   // The names may live in the input mailbox, which the next line overwrites.
   const std::string in_name = in ? in : "", out_name = out ? out : "";
@@ -394,7 +396,7 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
     return false;
   }
   std::vector<ReadGame> games;
-  if (!ReadGames(in_name.c_str(), &games)) {
+  if (!ReadGames(protocol, in_name.c_str(), &games)) {
     Output("Error opening file %s\n", Printable(in_name).c_str());
     return false;
   }
@@ -445,18 +447,18 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
     for (; i >= 0 && !totals.interrupted; i--) {
       board_t board;
       BoardFromGame(&board, game, game->InitialGameCnt + i);
-      Analyse(&board, i == n, seconds, &analysis[static_cast<size_t>(i)]);
+      Analyse(protocol, &board, i == n, seconds, &analysis[static_cast<size_t>(i)]);
       totals.positions++;
       progress.done++;
-      ShowStatus(progress, index, n + 1 - i, n + 1);
-      if (Interrupted()) totals.interrupted = true;
+      ShowStatus(protocol, progress, index, n + 1 - i, n + 1);
+      if (Interrupted(protocol)) totals.interrupted = true;
     }
     if (i < 0)
       full++;
     else
       partial = true;
     GameResult result = Evaluate(game, analysis);
-    SetAnnotator(game);
+    SetAnnotator(protocol, game);
     // A game read without a date or players must not be given today's date or
     // the names of the engine's own game.
     if (game->date == nullptr) my_string_set(&game->date, "????.??.??");
@@ -473,7 +475,7 @@ bool Annotate(const char *in, const char *out, double seconds, annotate_summary_
           CurveToSvg(game->white_name, game->black_name, ResultText(game->result), result.curve);
       if (WriteFile(AnnotateCurveName(out_name.c_str(), index).c_str(), svg)) drawn.insert(index);
     }
-    if (!Protocol.console)
+    if (!protocol->console)
       Output("Game %d of %d: %s - %s %s, %d moves, %d $6, %d $2, %d $4\n", index, progress.games,
              Printable(game->white_name ? game->white_name : "?").c_str(),
              Printable(game->black_name ? game->black_name : "?").c_str(),

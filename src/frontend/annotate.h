@@ -6,6 +6,8 @@
 
 #include <string>
 
+struct session_t;
+
 // Default seconds of search per position.
 inline constexpr double ANNOTATE_DEFAULT_SECONDS = 1.0;
 // Longest search per position that the command takes, seconds.
@@ -39,14 +41,16 @@ struct annotate_summary_t {
 // by the centipawns lost, or 0.
 int AnnotateMark(int best, int played);
 
-// Annotates every game of in into out, searching each position for seconds.
+// Annotates every game of in into out, searching each position for seconds under the
+// session's settings; the session's game is left as it was.
 // Prints one status line per game (or, in a console run, a line updated in
 // place) and a summary. A typed line ends the run after the current position;
 // what was done is written. The end of input does not end it. The command
 // line that started the run is released first; a line that ended it is left
 // waiting. out is replaced only when its new content is complete, and left as
 // it was when in holds no readable game. False when nothing was written.
-bool Annotate(const char *in, const char *out, double seconds, annotate_summary_t *summary = nullptr);
+bool Annotate(session_t &session, const char *in, const char *out, double seconds,
+              annotate_summary_t *summary = nullptr);
 
 // out's name for the evaluation curve of game number index (from 1): the
 // name without its ".pgn" ending, "-", the number and ".svg".

@@ -41,7 +41,7 @@
 
 namespace {
 
-void CurrentBoard(board_t *board) { BoardFromGame(board, &Protocol.game, -2); }
+void CurrentBoard(const session_t &session, board_t *board) { BoardFromGame(board, &session.protocol->game, -2); }
 
 // The hash notice of "perft"/"perftdiv"; clears the table when it is used. 1 when hashing.
 int PerftHashSetup() {
@@ -129,7 +129,7 @@ void ParseShowWindow(const char *text, int *alpha, int *beta) {
 
 // "show quiesce [alpha beta]": the quiescence search of the position, from
 // fresh statistics and search data, as if it were the first ply below a root.
-void ShowQuiesce(board_t *board, const char *window) {
+void ShowQuiesce(const session_t &session, board_t *board, const char *window) {
   int alpha, beta;
   ParseShowWindow(window, &alpha, &beta);
   // The records are large; one set serves every call and is cleared each time.
@@ -138,7 +138,7 @@ void ShowQuiesce(board_t *board, const char *window) {
   static searchparams_t searchparams;
   // A history of its own, so that a look at the position leaves the search's untouched.
   static history_t history;
-  SearchParamsCreate(&searchparams, &Protocol);
+  SearchParamsCreate(&searchparams, session.protocol);
   SearchStatsInit(&searchstats);
   SearchDataInitSafe(&searchdata, &history);
   SearchDataResetMargins(&searchdata);
@@ -163,27 +163,28 @@ namespace {
 bool StopAtAnyLine() { return true; }
 
 // A count runs while the next line may arrive: its own line is let go first.
-void ListenDuringCount() {
+void ListenDuringCount(session_t &session) {
   if (input_status.load() == 1) InputWakeup();
-  LeaveNextLineForLoop();
+  // The line waiting now is the next command, for the command loop.
+  session.line_left_for_loop = true;
   PerftListen(StopAtAnyLine);
 }
 
 // After a count: the line that stopped it is dropped, not executed, unless it
 // ends the program ("quit", the end of input), which the command loop sees.
 // Returns whether the count was stopped.
-bool EndCount() {
+bool EndCount(const session_t &session) {
   const bool stopped = PerftInterrupted();
   PerftListen(nullptr);
   if (!stopped) return false;
   Output("Interrupted!\n");
-  if (!ProtocolFlag(&Protocol, QUIT) && input_status.load() == 1) InputWakeup();
+  if (!ProtocolFlag(session.protocol, QUIT) && input_status.load() == 1) InputWakeup();
   return true;
 }
 
 }  // namespace
 
-void cmd_perft(session_t &, const command_args_t &args) {
+void cmd_perft(session_t &session, const command_args_t &args) {
   int depth;
   if (!PerftDepth(args, &depth)) return;
   timer__t timer;
@@ -191,11 +192,11 @@ void cmd_perft(session_t &, const command_args_t &args) {
   const perft_cache_t cache = TTablePerftCache(&TTable);
   const perft_cache_t *use = PerftHashSetup() ? &cache : nullptr;
   board_t board;
-  CurrentBoard(&board);
+  CurrentBoard(session, &board);
   uint64_t nodes = 0;
-  ListenDuringCount();
+  ListenDuringCount(session);
   uint64_t count = Perft(&board, depth, &nodes, use);
-  EndCount();
+  EndCount(session);
   double elapsed = TimerElapsed(&timer);
   // A count too quick to be timed has no rate.
   double rate = elapsed > 0.0 ? static_cast<double>(nodes) / elapsed : 0.0;
@@ -203,27 +204,27 @@ void cmd_perft(session_t &, const command_args_t &args) {
   Output("Perft(%d)=%" PRIu64 " time=%.2fs nps=%d\n", depth, count, elapsed, static_cast<int>(rate));
 }
 
-void cmd_perftdiv(session_t &, const command_args_t &args) {
+void cmd_perftdiv(session_t &session, const command_args_t &args) {
   int depth;
   if (!PerftDepth(args, &depth)) return;
   const perft_cache_t cache = TTablePerftCache(&TTable);
   const perft_cache_t *use = PerftHashSetup() ? &cache : nullptr;
   board_t board;
-  CurrentBoard(&board);
+  CurrentBoard(session, &board);
   movelist_t movelist;
   // Counts below a move can exceed the 32-bit score: they are shown from the 64-bit copies.
   uint64_t counts[MAXMOVES];
-  ListenDuringCount();
+  ListenDuringCount(session);
   const int counted = PerftDiv(&board, &movelist, depth, use, counts);
-  EndCount();
+  EndCount(session);
   PerftDivShow(&board, &movelist, counts, counted);
 }
 
-void cmd_perftmc(session_t &, const command_args_t &args) {
+void cmd_perftmc(session_t &session, const command_args_t &args) {
   timer__t timer;
   TimerStart(&timer);
   board_t board;
-  CurrentBoard(&board);
+  CurrentBoard(session, &board);
   int depth;
   // A refused depth leaves the line to the command loop as usual.
   if (!PerftDepth(args, &depth)) return;
@@ -252,7 +253,7 @@ void cmd_perftmc(session_t &, const command_args_t &args) {
 
 void cmd_show(session_t &session, const command_args_t &args) {
   board_t board;
-  CurrentBoard(&board);
+  CurrentBoard(session, &board);
   const char *arg = args.word[1];
   movelist_t movelist;
   if (tokeneq(arg, "board")) {
@@ -305,7 +306,7 @@ void cmd_show(session_t &session, const command_args_t &args) {
     while (*rest == ' ') rest++;
     ShowPst(rest + 3);
   } else if (tokeneq(arg, "quiesce")) {
-    ShowQuiesce(&board, args.word[2]);
+    ShowQuiesce(session, &board, args.word[2]);
   } else if (tokeneq(arg, "syzygy")) {
     SyzygyShow(&Syzygy, &board);
   }

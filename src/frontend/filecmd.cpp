@@ -152,7 +152,7 @@ void cmd_annotate(session_t &session, const command_args_t &args) {
       return;
     }
   }
-  Annotate(words[0].c_str(), words[1].c_str(), seconds);
+  Annotate(session, words[0].c_str(), words[1].c_str(), seconds);
   session.line_left_for_loop = true;
 }
 

@@ -19,7 +19,8 @@ constexpr InputAction Answer = InputAction::Answer;
 constexpr InputAction Keep = InputAction::Keep;
 constexpr InputAction End = InputAction::End;
 
-// Answers that run a command of the interpreter on the session, with the line's words.
+// Answers that run a command of the interpreter with the line's words. The search hands
+// an answer no session: it runs on the program's one.
 template <void (*Command)(session_t &, const command_args_t &)>
 AnswerThen Run(search_input_t *in) {
   Command(Session, CommandArgs(in->line));
@@ -90,7 +91,7 @@ void InSearchBind(void) {
   SearchInputBind(0, UciInSearch);
 }
 
-void RunKeptLines(void) {
+void RunKeptLines(session_t &session) {
   char line[SEARCH_KEPT_LINE_MAX + 1];
-  while (SearchInputTakeKept(line, sizeof line)) parse_line(line);
+  while (SearchInputTakeKept(line, sizeof line)) parse_line(session, line);
 }

@@ -4,6 +4,7 @@
 // search kept for later.
 
 struct search_input_row_t;
+struct session_t;
 
 // xboard/console and UCI, ended by the row for every other word.
 extern const search_input_row_t XboardInSearch[];
@@ -11,5 +12,5 @@ extern const search_input_row_t UciInSearch[];
 
 // Hands both tables to the search.
 void InSearchBind(void);
-// Runs, in the order they came, the lines the last search kept for later.
-void RunKeptLines(void);
+// Runs on the session, in the order they came, the lines the last search kept for later.
+void RunKeptLines(session_t &session);

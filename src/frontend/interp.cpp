@@ -5,25 +5,25 @@
 #include "frontend/cmd.h"
 #include "frontend/diag.h"
 
-void parse_line(char *line) {
+void parse_line(session_t &session, char *line) {
   Log("parse_input() called, input_cmd = *%s*\n", line);
   const command_args_t args = CommandArgs(line);
   const command_t *row = commands;
   while (row->name && !tokeneq(args.word[0], row->name)) row++;
   if (row->name)
-    row->method(Session, args);
+    row->method(session, args);
   else
-    DoHumanMove(Session, args);
+    DoHumanMove(session, args);
 }
 
-void parse_input(void) {
+void parse_input(session_t &session) {
   char *line = InputLook();
   if (line == nullptr) return;
-  Session.line_left_for_loop = false;
-  parse_line(line);
+  session.line_left_for_loop = false;
+  parse_line(session, line);
   // A handler that waited for more input ("perftmc", the player list) has
   // released its line already; a second release would let the reader skip one.
-  if (!Session.line_left_for_loop && input_status.load() == 1) InputWakeup();
+  if (!session.line_left_for_loop && input_status.load() == 1) InputWakeup();
 }
 
 const command_t commands[] = {

@@ -17,9 +17,9 @@ extern const command_t commands[];
 // Rows of the command table, the terminating row not counted.
 inline constexpr int COMMAND_COUNT = 70;
 
-// Executes the line waiting in the mailbox and releases it, unless the handler
-// already did.
-void parse_input(void);
+// Executes the line waiting in the mailbox on the session and releases it, unless the
+// handler already did.
+void parse_input(session_t &session);
 // Executes one line (trimmed in place) as parse_input does, without the
 // mailbox: the handler of its first word gets the session and the line's words.
-void parse_line(char *line);
+void parse_line(session_t &session, char *line);

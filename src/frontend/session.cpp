@@ -11,5 +11,3 @@ command_args_t CommandArgs(char *line) {
   split_words(line, args.word);
   return args;
 }
-
-void LeaveNextLineForLoop(void) { Session.line_left_for_loop = true; }

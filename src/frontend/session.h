@@ -34,7 +34,3 @@ struct command_args_t {
 
 // Trims the line's trailing white space in place and splits it into its words.
 command_args_t CommandArgs(char *line);
-
-// Called by a handler that released its own line and ran on: whatever line waits in the
-// mailbox now is the next command, which the interpreter must leave for the command loop.
-void LeaveNextLineForLoop(void);

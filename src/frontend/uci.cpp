@@ -17,6 +17,7 @@
 #include "eval/ptable.h"
 #include "frontend/cmd.h"
 #include "frontend/mainloop.h"
+#include "frontend/session.h"
 #include "record/game.h"
 #include "search/ttable.h"
 #include "base/input.h"
@@ -252,6 +253,7 @@ void OutputLong(const std::string &line) {
 // transposition table is left alone, so the search keeps what it learnt.
 // A line that arrives during "go perft" stops the count, except "isready",
 // which is answered at once as during a search.
+// The count's listener is handed nothing: it answers on the program's session.
 bool PerftStopsAt() {
   const char *line = InputLook();
   if (line == nullptr) return false;
@@ -259,7 +261,7 @@ bool PerftStopsAt() {
   StrCopy(copy, sizeof copy, line);
   char *words[3];
   split_words(copy, words);
-  if (tokeneq(words[0], "isready") && !ProtocolFlag(&Protocol, QUIT)) {
+  if (tokeneq(words[0], "isready") && !ProtocolFlag(Session.protocol, QUIT)) {
     cmd_isready(Session, {});
     InputWakeup();
     return false;
@@ -267,7 +269,7 @@ bool PerftStopsAt() {
   return true;
 }
 
-void UciPerft(const uci_t *uci) {
+void UciPerft(const session_t &session, const uci_t *uci) {
   int depth = uci->perftdepth;
   if (depth > MAX_PERFT_DEPTH) {
     Output("info string perft depth above %d\n", MAX_PERFT_DEPTH);
@@ -287,7 +289,7 @@ void UciPerft(const uci_t *uci) {
       // The line that stopped the count is not executed; "quit" and the end
       // of input still end the program.
       Output("Interrupted!\n");
-      if (!ProtocolFlag(&Protocol, QUIT) && input_status.load() == 1) InputWakeup();
+      if (!ProtocolFlag(session.protocol, QUIT) && input_status.load() == 1) InputWakeup();
     }
     total = 0;
     for (int i = 0; i < counted; i++) {
@@ -344,10 +346,10 @@ void UciFromString(uci_t *uci, const char *s) {
   }
 }
 
-void UciCmd(uci_t *uci) {
+void UciCmd(session_t &session, uci_t *uci) {
   switch (uci->type) {
     case UCI_ISREADY:
-      cmd_isready(Session, {});
+      cmd_isready(session, {});
       break;
     case UCI_SETOPTION:
       // The GUI may offer names we never announced: those are ignored.
@@ -357,21 +359,21 @@ void UciCmd(uci_t *uci) {
       break;
     case UCI_GO:
       if (uci->perft)
-        UciPerft(uci);
+        UciPerft(session, uci);
       else
-        DoComputerMove(uci);
+        DoComputerMove(session, uci);
       break;
     case UCI_NEWGAME:
       TTableZero(&TTable);
       PTableZero(&PTable);
       break;
     case UCI_QUIT:
-      ProtocolSetFlag(&Protocol, QUIT);
+      ProtocolSetFlag(session.protocol, QUIT);
       break;
     case UCI_UCI:
-      UciSendOptions();
-      ProtocolSetConsole(&Protocol, 0);
-      Protocol.protocol = 0;
+      UciSendOptions(session);
+      ProtocolSetConsole(session.protocol, 0);
+      session.protocol->protocol = 0;
       LogSetUci(1);
       break;
     default:
@@ -405,24 +407,24 @@ void UciFormatOptionLine(std::string *line, const option_t *opt) {
   }
 }
 
-void UciSendOptions(void) {
-  Output("id name %s\n", Protocol.progname);
+void UciSendOptions(const session_t &session) {
+  Output("id name %s\n", session.protocol->progname);
   Output("id author %s\n", kAuthor);
   std::string line;
   OptionStartIter(&Option);
   while (const option_t *opt = OptionNext(&Option)) {
-    if (!Protocol.tune && (opt->mode & OPTION_UCI) == 0) continue;
+    if (!session.protocol->tune && (opt->mode & OPTION_UCI) == 0) continue;
     UciFormatOptionLine(&line, opt);
     OutputLong(line);
   }
   Output("%s\n", "uciok");
 }
 
-void UciMainLoop(void) {
+void UciMainLoop(session_t &session) {
   static uci_t uci;
   UciInit(&uci);
   std::string line;
-  while (!ProtocolFlag(&Protocol, QUIT)) {
+  while (!ProtocolFlag(session.protocol, QUIT)) {
     InputWait();
     const char *waiting = InputLook();
     if (waiting == nullptr) continue;
@@ -431,7 +433,7 @@ void UciMainLoop(void) {
     line.assign(waiting);
     InputWakeup();
     UciFromString(&uci, line.c_str());
-    UciCmd(&uci);
+    UciCmd(session, &uci);
   }
   InputCleanup();
 }

@@ -24,7 +24,7 @@ class MainLoopTest : public LineTest {
   }
   static std::string ComputerMove() {
     testing::internal::CaptureStdout();
-    DoComputerMove(nullptr);
+    DoComputerMove(Session, nullptr);
     return testing::internal::GetCapturedStdout();
   }
 };

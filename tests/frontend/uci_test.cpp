@@ -14,6 +14,7 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "frontend/session.h"
 #include "search/ttable.h"
 #include "base/input.h"
 #include "base/option.h"
@@ -40,7 +41,7 @@ class UciTest : public ShellTest {
   std::string Run(const std::string &line) {
     testing::internal::CaptureStdout();
     UciFromString(&uci_, line.c_str());
-    UciCmd(&uci_);
+    UciCmd(Session, &uci_);
     return testing::internal::GetCapturedStdout();
   }
   std::string Fen() const {
@@ -418,7 +419,7 @@ TEST_F(UciTest, OptionLinesByType) {
 
 TEST_F(UciTest, OptionListHasTheUciOptionsInRegistryOrder) {
   testing::internal::CaptureStdout();
-  UciSendOptions();
+  UciSendOptions(Session);
   std::string out = testing::internal::GetCapturedStdout();
   std::vector<std::string> lines;
   size_t at = 0;
@@ -450,7 +451,7 @@ TEST_F(UciTest, OptionListHasTheUciOptionsInRegistryOrder) {
   EXPECT_EQ(out.find("option name Save "), std::string::npos);
   Protocol.tune = 1;
   testing::internal::CaptureStdout();
-  UciSendOptions();
+  UciSendOptions(Session);
   out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("option name SaveSettingsFile type string default qelchess.ini\n"), std::string::npos);
   EXPECT_NE(out.find("option name Save type button\n"), std::string::npos);
@@ -461,7 +462,7 @@ TEST_F(UciTest, LongOptionValueGoesOutWhole) {
   std::string path(10000, 'p');
   qelchess_set_option("GaviotaTbPath", path.c_str());
   testing::internal::CaptureStdout();
-  UciSendOptions();
+  UciSendOptions(Session);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("option name GaviotaTbPath type string default " + path + "\noption name"), std::string::npos);
 }
