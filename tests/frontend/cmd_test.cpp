@@ -267,6 +267,100 @@ TEST_F(CmdTest, ExitLeavesAnalysisAndRestoresTheFlags) {
   EXPECT_TRUE(ProtocolFlag(&Protocol, QUIT));
 }
 
+// A session of its own: the handlers, the user's move and the game-end record change
+// its game, clocks and flags, and leave the program's session as it was.
+class OwnSessionTest : public LineTest {
+ protected:
+  void SetUp() override {
+    LineTest::SetUp();
+    ProtocolInit(&own_);
+    set_myname(&own_);
+    GameNew(&own_.game);
+  }
+  void TearDown() override {
+    GameFree(&own_.game);
+    my_string_clear(&own_.name);
+    LineTest::TearDown();
+  }
+  std::string RunOwn(const std::string &line) {
+    std::vector<char> copy(line.begin(), line.end());
+    copy.push_back('\0');
+    testing::internal::CaptureStdout();
+    parse_line(session_, copy.data());
+    return testing::internal::GetCapturedStdout();
+  }
+  protocol_t own_{};
+  session_t session_ = {&own_, false, false, -1};
+};
+
+TEST_F(OwnSessionTest, HandlersChangeOnlyTheSessionTheyAreHanded) {
+  Run("new");
+  Run("level 40 5 0");
+  const uint32_t flags = Protocol.state_flags.load();
+  const float clocks[2] = {Protocol.TimeLimit[0], Protocol.TimeLimit[1]};
+  const int computer = Protocol.computer, next_period = Protocol.NextPeriod;
+  struct {
+    const char *line;
+    const char *shows;  // a piece of the output, or "" for none
+  } lines[] = {
+      {"level 0 10 0", ""},
+      {"force", ""},
+      {"e4", ""},
+      {"time 700", ""},
+      {"otim 90000", ""},
+      {"go", ""},
+      {"undo", ""},
+      {"playother", ""},
+      {"setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1", ""},
+      {"Ra8", "1-0 {White Mates}\n"},
+      {"result 1-0 {White mates}", ""},
+      {"undo", ""},
+      {"analyze", ""},
+      {"exit", ""},
+      {"quit", ""},
+  };
+  for (const auto &c : lines) {
+    const std::string out = RunOwn(c.line);
+    EXPECT_NE(out.find(c.shows), std::string::npos) << c.line << ": " << out;
+  }
+  // The session's own record moved on.
+  EXPECT_EQ(own_.game.result, GAME_UNFINISHED);
+  EXPECT_EQ(own_.TCMove, 0);
+  EXPECT_TRUE(ProtocolFlag(&own_, QUIT));
+  EXPECT_FALSE(session_.game_recorded);
+  // The program's is as it was.
+  EXPECT_EQ(Protocol.state_flags.load(), flags);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[0], clocks[0]);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[1], clocks[1]);
+  EXPECT_EQ(Protocol.computer, computer);
+  EXPECT_EQ(Protocol.NextPeriod, next_period);
+  EXPECT_EQ(Protocol.TCMove, 40);
+  EXPECT_EQ(Protocol.game.RealGameCnt, 0);
+  EXPECT_EQ(Protocol.game.result, GAME_UNFINISHED);
+}
+
+// The clocks "time" and "otim" file follow the colour of the session they were sent to.
+TEST_F(OwnSessionTest, ClocksAreFiledInTheirOwnSession) {
+  Run("new");
+  Run("level 0 5 0");
+  RunOwn("new");
+  RunOwn("level 0 10 0");
+  RunOwn("force");
+  RunOwn("e4");
+  RunOwn("time 700");
+  RunOwn("otim 90000");
+  // The other session filed its clocks for Black; the program's "go" (the engine
+  // takes White) has nothing filed to move along.
+  Protocol.TimeLimit[0] = 100.0f;
+  Run("go");
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[0], 100.0f);
+  EXPECT_FLOAT_EQ(Protocol.TimeLimit[1], 300.0f);
+  RunOwn("playother");
+  EXPECT_EQ(own_.computer, 0);
+  EXPECT_FLOAT_EQ(own_.TimeLimit[0], 7.0f);
+  EXPECT_FLOAT_EQ(own_.TimeLimit[1], 900.0f);
+}
+
 TEST(OnlineUpdate, MatchesTheTwoPassMeanAndVariance) {
   const double data[] = {197281, 150000, 260000.5, 1e6, 0, 42, 197281};
   uint64_t n = 0;
