@@ -11,7 +11,7 @@ namespace {
 
 void BM_EvalInit(benchmark::State &state) {
   for (auto _ : state) {
-    EvalInit(nullptr);
+    EvalInit();
     benchmark::DoNotOptimize(evals);
   }
 }
@@ -19,7 +19,7 @@ BENCHMARK(BM_EvalInit);
 
 void BM_PSTInit(benchmark::State &state) {
   for (auto _ : state) {
-    PSTInit(nullptr);
+    PSTInit();
     benchmark::DoNotOptimize(Pst);
   }
 }
@@ -40,8 +40,8 @@ BENCHMARK(BM_MaterialFill)->Unit(benchmark::kMillisecond);
 // The whole evaluation part of start-up, in start-up order.
 void BM_EvalTablesStartup(benchmark::State &state) {
   for (auto _ : state) {
-    PSTInit(nullptr);
-    EvalInit(nullptr);
+    PSTInit();
+    EvalInit();
     MaterialInit();
     benchmark::DoNotOptimize(Material);
   }

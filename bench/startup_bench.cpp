@@ -22,7 +22,7 @@
 #include "record/game.h"
 #include "app/init.h"
 #include "base/log.h"
-#include "base/option.h"
+#include "app/options.h"
 #include "record/protocol.h"
 
 extern char **environ;
@@ -85,10 +85,10 @@ BENCHMARK(BM_ProcessToFirstLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_ShellSteps(benchmark::State &state) {
   for (auto _ : state) {
     ProtocolInit(&Protocol);
-    OptionInit(&Option);
+    ProgramOptionsInit(&Option);
     LogInit(&LogDefault);
-    LogSetFile(&LogDefault, OptionGet(&Option, "LogFile"));
-    LogSetState(&LogDefault, OptionGetBool(&Option, "Log"));
+    OptionApply(&Option, "LogFile");
+    OptionApply(&Option, "Log");
     LogInit(&LogDump);
     set_myname(&Protocol);
     GameNew(&Protocol.game);

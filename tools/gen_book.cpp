@@ -36,8 +36,8 @@ int main(int argc, char **argv) {
   BitBoardInit();
   HashKeyInit();
   MagicInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
+  EvalInit();
+  PSTInit();
   MaterialInit();
 
   eco_read_t eco;

@@ -46,7 +46,7 @@
 #include "search/search.h"
 #include "search/searchdata.h"
 #include "search/searchstats.h"
-#include "base/option.h"
+#include "app/options.h"
 
 namespace {
 
@@ -386,10 +386,10 @@ int main(int argc, char **argv) {
 
   BitBoardInit();
   HashKeyInit();
-  OptionInit(&Option);
-  PSTInit(&Option);
-  SearchInit(&Option);
-  EvalInit(&Option);
+  ProgramOptionsInit(&Option);
+  PSTInit();
+  SearchInit(&SearchOptions);
+  EvalInit();
   MagicInit();
   MaterialInit();
   PTableInit(&PTable);

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/option.h"
+#include "app/options.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "board/position.h"
@@ -817,9 +817,9 @@ int main(int argc, char **argv) {
 
   BitBoardInit();
   HashKeyInit();
-  OptionInit(&Option);
-  PSTInit(&Option);
-  EvalInit(&Option);
+  ProgramOptionsInit(&Option);
+  PSTInit();
+  EvalInit();
   MagicInit();
   MaterialInit();
 

@@ -213,8 +213,8 @@ int main(int argc, char **argv) {
   const auto started = std::chrono::steady_clock::now();
   BitBoardInit();
   HashKeyInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
+  EvalInit();
+  PSTInit();
   MagicInit();
   MaterialInit();
   PTableInit(&PTable);

@@ -30,11 +30,12 @@
 #include "base/input.h"
 #include "base/log.h"
 #include "base/option.h"
-#include "app/optionhooks.h"
+#include "app/options.h"
 #include "record/protocol.h"
 #include "base/random.h"
 #include "base/util.h"
 #include "search/searchdata.h"
+#include "search/switches.h"
 #include "search/ttable.h"
 #include "suite/bench.h"
 #include "suite/epd.h"
@@ -164,31 +165,30 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
   HashKeyInit();
   done("square sets and keys");
 
-  // 4. The option registry with its defaults, and what changing each option does.
-  OptionInit(&Option);
-  OptionHooksBind(&Option);
+  // 4. Every option with its default and its hook; the settings records take the defaults.
+  ProgramOptionsInit(&Option);
   done("option registry");
 
   // 5. Piece-square tables, search switches, evaluation weights.
-  PSTInit(&Option);
-  SearchInit(&Option);
-  EvalInit(&Option);
+  PSTInit();
+  SearchInit(&SearchOptions);
+  EvalInit();
   done("piece-square tables, search and evaluation weights");
 
   // 6. The default log.
   LogInit(&LogDefault);
-  LogSetFile(&LogDefault, OptionGet(&Option, "LogFile"));
-  LogSetState(&LogDefault, OptionGetBool(&Option, "Log"));
+  OptionApply(&Option, "LogFile");
+  OptionApply(&Option, "Log");
   LogSetTimeStamp(&LogDefault, 1);
   LogSetNewlinePrefix(&LogDefault, "DEBUG: ");
-  LogSetAppend(&LogDefault, OptionGetBool(&Option, "LogAppend"));
+  OptionApply(&Option, "LogAppend");
   LogString(&LogDefault, "\n\nOPENING LOGFILE\n***************\n\n");
   done("default log");
 
   // 7. The tree-dump log.
   LogInit(&LogDump);
-  LogSetFile(&LogDump, OptionGet(&Option, "DumpFile"));
-  LogSetState(&LogDump, OptionGetBool(&Option, "DumpTree"));
+  OptionApply(&Option, "DumpFile");
+  OptionApply(&Option, "DumpTree");
   LogSetAppend(&LogDump, 0);
   LogSetTimeStamp(&LogDump, 0);
   LogSetNewlinePrefix(&LogDump, "");
@@ -201,7 +201,7 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
 
   // 9. The transposition table at the "Hash" size.
   TTableInit(&TTable);
-  TTableSetSizeMb(&TTable, static_cast<unsigned>(OptionGetInt(&Option, "Hash")));
+  OptionApply(&Option, "Hash");
   done("transposition table");
 
   // 10. The pawn table and the evaluation cache.
@@ -224,11 +224,12 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
 
   // 13. The opening book: only named here, read on its first query.
   BookInit(&Book);
-  BookSetFile(&Book, OptionGet(&Option, "BookFile"));
+  OptionApply(&Option, "BookFile");
   done("opening book");
 
   // 14. The tablebase reader on the configured directories, and what it found.
   GTBInit(&GTB);
+  // Named, not started: the options' hooks would start the reader.
   GTBSetPath(&GTB, OptionGet(&Option, "GaviotaTbPath"));
   GTBSetCacheSize(&GTB, GTBCacheBytes(OptionGetInt(&Option, "GaviotaTbCache")));
   // Starting the reader takes milliseconds; only a console run shows what it found, so

@@ -10,98 +10,6 @@ option_list_t Option;
 
 namespace {
 
-struct default_option_t {
-  const char *name;
-  const char *type;
-  const char *min;
-  const char *max;
-  const char *default_;
-  int mode;
-};
-
-constexpr int BOTH = OPTION_XBOARD | OPTION_UCI;
-constexpr int UCI = OPTION_UCI;
-constexpr int XBOARD = OPTION_XBOARD;
-constexpr int NONE = 0;
-
-// The largest "Hash" in MB: 32-bit builds cannot map much more than 1.5 GB in one piece.
-constexpr const char *HASH_MAX = sizeof(void *) >= 8 ? "32768" : "1536";
-
-// The built-in options in registry order: the order of export, saving and iteration.
-constexpr default_option_t DefaultOptions[] = {
-    {"Ponder", "check", "0", "0", "1", UCI},
-    {"Log", "check", "0", "0", "0", BOTH},
-    {"LogFile", "file", "0", "0", "qelchess.log", BOTH},
-    {"LogAppend", "check", "0", "0", "0", BOTH},
-    {"SaveGames", "check", "0", "0", "0", BOTH},
-    {"GameFile", "file", "0", "0", "qelchess.pgn", BOTH},
-    {"PlayerLog", "check", "0", "0", "0", BOTH},
-    {"PlayerLogFile", "file", "0", "0", "players.dat", BOTH},
-    {"Hash", "spin", "3", HASH_MAX, "48", UCI},
-    {"Threads", "spin", "1", "128", "1", UCI},
-    {"OwnBook", "check", "0", "0", "1", BOTH},
-    {"BookRandom", "check", "0", "0", "1", BOTH},
-    {"BookFile", "file", "0", "0", "qelchess.bin", BOTH},
-    {"DumpTree", "check", "0", "0", "0", BOTH},
-    {"DumpFile", "file", "0", "0", "dump.log", BOTH},
-    {"RandomizeEval", "check", "0", "0", "0", BOTH},
-    {"NullMovePruning", "check", "0", "0", "1", BOTH},
-    {"NullMoveVerification", "check", "0", "0", "1", BOTH},
-    {"FutilityPruning", "check", "0", "0", "1", BOTH},
-    {"LateMovePruning", "check", "0", "0", "1", BOTH},
-    {"AspirationSearch", "check", "0", "0", "1", BOTH},
-    {"AspirationWindow", "spin", "0", "10000", "25", BOTH},
-    {"MateDistancePruning", "check", "0", "0", "0", BOTH},
-    {"IID", "check", "0", "0", "1", BOTH},
-    {"IIDDepth", "spin", "0", "100", "7", BOTH},
-    {"IIDMargin", "spin", "0", "10000", "300", BOTH},
-    {"SingularExtensions", "check", "0", "0", "1", BOTH},
-    {"SEDepth", "spin", "0", "100", " 7", BOTH},
-    {"LMR", "check", "0", "0", "1", BOTH},
-    {"AggressiveLMR", "check", "0", "0", "1", BOTH},
-    {"Razoring", "check", "0", "0", "1", BOTH},
-    {"UseTT", "check", "0", "0", "1", BOTH},
-    {"UseMateScores", "check", "0", "0", "1", BOTH},
-    {"UseTTinPV", "check", "0", "0", "0", BOTH},
-    {"UseMateScoresinPV", "check", "0", "0", "0", BOTH},
-    {"UseHistory", "check", "0", "0", "1", BOTH},
-    {"ReserveMoves", "spin", "0", "20", "7", BOTH},
-    {"ProjectedMoves", "spin", "1", "300", "35", BOTH},
-    {"SuddenDeathMoves", "spin", "1", "300", "45", BOTH},
-    {"PonderCredit", "spin", "0", "100", "20", BOTH},
-    {"FinalCutoff", "spin", "0", "100", "70", BOTH},
-    {"PanickTimeFactor", "spin", "1", "16", "4", BOTH},
-    {"SaveSettingsFile", "file", "0", "0", "qelchess.ini", XBOARD},
-    {"BookBuilderDepth", "spin", "0", "1000", "1000", NONE},
-    {"BookBuilderLegacyFilter", "check", "0", "0", "0", NONE},
-    {"UseGaviotaTableBases", "check", "0", "0", "1", BOTH},
-    {"GaviotaTbPath", "path", "0", "0", "gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4", UCI},
-    {"GaviotaTbCache", "spin", "4", "1000", "16", BOTH},
-    {"GaviotaCompressionScheme", "spin", "0", "4", "4", BOTH},
-#ifdef QEL_HAVE_FATHOM
-    // Syzygy tablebases, only where the build has their probing library.
-    {"SyzygyPath", "path", "0", "0", "<empty>", UCI},
-    {"SyzygyProbeDepth", "spin", "1", "100", "1", BOTH},
-    {"Syzygy50MoveRule", "check", "0", "0", "1", BOTH},
-    {"SyzygyProbeLimit", "spin", "0", "7", "7", BOTH},
-#endif
-    {"UCI_Chess960", "check", "0", "0", "0", UCI},
-    {"ClearHash", "button", "0", "0", "0", BOTH},
-    {"Save", "save", "0", "0", "0", XBOARD},
-    {"T1", "spin", "-1000000", "1000000", "0", NONE},
-    {"T2", "spin", "-1000000", "1000000", "0", NONE},
-    {"T3", "spin", "-1000000", "1000000", "0", NONE},
-    {"T4", "spin", "-1000000", "1000000", "0", NONE},
-    {"T5", "spin", "-1000000", "1000000", "0", NONE},
-    {"MultiPV", "spin", "1", "64", "1", BOTH},
-    {"Move Overhead", "spin", "0", "5000", "50", BOTH},
-    {"UCI_LimitStrength", "check", "0", "0", "0", BOTH},
-    {"UCI_Elo", "spin", "1000", "2400", "1500", BOTH},
-    {"UCI_AnalyseMode", "check", "0", "0", "0", BOTH},
-    {"WeightsFile", "file", "0", "0", "", BOTH},
-    {"UCI_ShowWDL", "check", "0", "0", "0", UCI},
-};
-
 int IsTrue(const char *value) {
   return value != nullptr &&
          (my_string_case_equal(value, "true") || my_string_case_equal(value, "yes") || strcmp(value, "1") == 0);
@@ -142,24 +50,27 @@ void Revert(option_list_t *option, const option_t *opt, const char *previous) {
 
 }  // namespace
 
-void OptionInit(option_list_t *option) {
+void OptionInit(option_list_t *option, const option_decl_t *decls, int count) {
   for (int i = 0; i < option->option_nb; i++) FreeOption(&option->options[i]);
   option->option_nb = 0;
   option->iter = 0;
-  option->refresh_nb = 0;
-  for (const auto &d : DefaultOptions) {
+  for (int i = 0; i < count; i++) {
+    const option_decl_t &d = decls[i];
     option_t opt{};
     opt.name = const_cast<char *>(d.name);
     opt.type = const_cast<char *>(d.type);
     opt.min = const_cast<char *>(d.min);
     opt.max = const_cast<char *>(d.max);
     opt.default_ = const_cast<char *>(d.default_);
+    opt.value = const_cast<char *>(d.default_);
     opt.mode = d.mode;
+    opt.apply = d.apply;
     OptionInsert(option, &opt);
   }
-  for (int i = 0; i < option->option_nb; i++) {
-    option_t *opt = &option->options[i];
-    my_string_set(&opt->value, opt->default_);
+  // Every declared option is in; a hook may read the others.
+  for (int i = 0; i < count; i++) {
+    const option_decl_t &d = decls[i];
+    if (d.apply != nullptr && d.push == OPTION_PUSH_DEFAULT) d.apply(option, OptionFind(option, d.name));
   }
 }
 
@@ -246,17 +157,14 @@ int OptionIsButtonType(const char *type) {
          my_string_case_equal(type, "reset");
 }
 
-void OptionBind(option_list_t *option, const char *name, option_apply_t apply) {
-  FindOrDie(option, name, "tellusererror OptionBind(): unknown option \"%s\"\n")->apply = apply;
+void OptionApply(option_list_t *option, const char *name) {
+  option_t *opt = FindOrDie(option, name, "tellusererror OptionApply(): unknown option \"%s\"\n");
+  if (opt->apply != nullptr && !OptionIsButtonType(opt->type)) opt->apply(option, opt);
 }
 
-void OptionAddRefresh(option_list_t *option, option_refresh_t refresh) {
-  if (option->refresh_nb >= OPTION_REFRESH_MAX) {
-    Output("tellusererror OptionAddRefresh(): too many refresh hooks\n");
-    exit(1);
-  }
-  option->refresh[option->refresh_nb++] = refresh;
-}
+int OptionValueBool(const option_t *opt) { return IsTrue(opt->value); }
+
+int OptionValueInt(const option_t *opt) { return StrToIntSat(opt->value); }
 
 void OptionChange(option_list_t *option, const char *name, const char *value) {
   if (name == nullptr) return;
@@ -275,7 +183,6 @@ void OptionChange(option_list_t *option, const char *name, const char *value) {
     if (!opt->apply(option, opt) && previous != nullptr) Revert(option, opt, previous);
   }
   my_string_clear(&previous);
-  for (int i = 0; i < option->refresh_nb; i++) option->refresh[i](option);
 }
 
 void qelchess_set_option(const char *name, const char *value) { OptionChange(&Option, name, value); }

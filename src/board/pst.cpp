@@ -6,10 +6,10 @@
 #include "board/piece.h"
 #include "board/square.h"
 #include "base/log.h"
-#include "base/option.h"
 
 int Pst[8][2][64][2];
 pst_t pst;
+pst_tuning_t PstTuning{};
 piece_values_t PieceValues;
 
 namespace {
@@ -93,15 +93,13 @@ pst_t DefaultMultipliers() {
 
 }  // namespace
 
-void PSTInit(option_list_t *options) {
+void PSTInit() {
   pst_t p = DefaultMultipliers();
-  if (options != nullptr) {
-    p.T1 = OptionGetInt(options, "T1");
-    p.T2 = OptionGetInt(options, "T2");
-    p.T3 = OptionGetInt(options, "T3");
-    p.T4 = OptionGetInt(options, "T4");
-    p.T5 = OptionGetInt(options, "T5");
-  }
+  p.T1 = PstTuning.T1;
+  p.T2 = PstTuning.T2;
+  p.T3 = PstTuning.T3;
+  p.T4 = PstTuning.T4;
+  p.T5 = PstTuning.T5;
   pst = p;
 
   for (auto &piece : Pst)

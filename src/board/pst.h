@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-#include <cstdint>
-
-struct option_list_t;
-
 // Material values by Piece (empty, pawn ... king): plain, opening and ending, and the pawn's
 // plain value on its own. Copies of the evaluation's weights (evals.Value, ValueO, ValueE and
 // ValueP), written by EvalInit through PieceValuesSet whenever the weights change.
@@ -65,9 +61,16 @@ inline constexpr int KingLine[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 inline constexpr int KingFile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
 inline constexpr int KingRank[8] = {1, 0, -2, -3, -4, -5, -6, -7};
 
-// Reads "T1" ... "T5" into pst, restores the other multipliers and rebuilds Pst:
-// from the profile tables, or from the base set with PSTSetBase.
-void PSTInit(option_list_t *options);
+// The tuning values as the options "T1" ... "T5" set them (zero before they are declared).
+struct pst_tuning_t {
+  int T1, T2, T3, T4, T5;
+};
+
+extern pst_tuning_t PstTuning;
+
+// Copies PstTuning into pst, restores the other multipliers and rebuilds Pst: from the
+// profile tables, or from the base set with PSTSetBase.
+void PSTInit();
 
 // White's piece-square values by Piece (pawn ... king; the empty and bpawn rows
 // unused), square and stage: the half of Pst that a weights file gives.

@@ -24,12 +24,12 @@
 #include "base/datadir.h"
 #include "base/fileio.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "record/protocol.h"
 #include "base/timer.h"
 #include "base/util.h"
 
 book_t Book;
+book_options_t BookOptions{};
 
 namespace {
 
@@ -498,9 +498,9 @@ int IsTrustedPlayer(const char *name) {
 }
 
 void BookAdd(const char *file, const char *bookfile) {
-  const bool legacy = OptionGetBool(&Option, "BookBuilderLegacyFilter");
+  const bool legacy = BookOptions.legacy_filter != 0;
   if (legacy) Output("Warning: using legacy filter\n");
-  const int depth = OptionGetInt(&Option, "BookBuilderDepth");
+  const int depth = BookOptions.builder_depth;
   if (depth < 1000) Output("Warning: restricting depth to %d plies\n", depth);
   timer__t timer;
   TimerStart(&timer);

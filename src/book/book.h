@@ -14,6 +14,17 @@
 // The book the play loop, "bk" and "hint" use (the option "BookFile").
 extern book_t Book;
 
+// What the options hand to the book's users, written by their hooks (zero before the
+// options are declared).
+struct book_options_t {
+  int own;            // "OwnBook": the engine plays from its book
+  int random;         // "BookRandom": a weighted random pick rather than the best move
+  int builder_depth;  // "BookBuilderDepth": plies of each game that "book add" reads
+  int legacy_filter;  // "BookBuilderLegacyFilter"
+};
+
+extern book_options_t BookOptions;
+
 // The magic at the start of a native book file.
 inline constexpr char BOOK_MAGIC[] = "QelCx";
 inline constexpr int BOOK_MAGIC_SIZE = 5;

@@ -16,8 +16,8 @@ struct evalcounts_t;
 struct evaldata_t;
 
 // Nonzero adds a parity bit of each position (fixed for the run's random seed) to the
-// evaluation, so that equal moves are not always chosen alike; set from the option
-// "RandomizeEval" with the search switches (SearchInit).
+// evaluation, so that equal moves are not always chosen alike; set by the hook of the
+// option "RandomizeEval".
 extern int EvalRandomize;
 
 // Every static score stays inside this bound, far from the mate range

@@ -29,7 +29,7 @@ void CopyTable(int16_t (&dst)[N], const int (&src)[N]) {
 
 }  // namespace
 
-void EvalInit(option_list_t *) {
+void EvalInit() {
   if (HaveBase)
     evals = Base;
   else

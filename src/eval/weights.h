@@ -7,7 +7,6 @@
 // values, so it includes nothing.
 #include <cstdint>
 
-struct option_list_t;
 
 // ---------------------------------------------------------------------------
 // Weights
@@ -79,10 +78,8 @@ extern eval_t evals;
 // Restores every weight to its base: the built-in defaults (with the
 // passed-pawn tables derived from their seeds), or the weights set with
 // EvalSetBase, and hands the piece values to the board (PieceValuesSet).
-// Called before every search and after every option change; no option is
-// read (the weights come from the base), the parameter only makes it a
-// refresh hook of the registry.
-void EvalInit(option_list_t *options);
+// Called at start-up, when a search starts and when the weights change.
+void EvalInit();
 
 // The built-in defaults.
 void EvalDefaults(eval_t *e);

@@ -581,8 +581,8 @@ void WeightsInstall(const weights_t *w) {
     EvalSetBase(&w->eval);
     PSTSetBase(&w->pst);
   }
-  EvalInit(nullptr);
-  PSTInit(nullptr);
+  EvalInit();
+  PSTInit();
   int value[8] = {0, evals.ValueP, evals.ValueN, evals.ValueB, evals.ValueR, evals.ValueQ, 0, 0};
   MaterialSetWeights(value, evals.tradepawns, evals.tradepiece);
   WdlModel = *WdlDefaultModel();

@@ -16,7 +16,6 @@
 #include "record/protocol.h"
 #include "search/ttable.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "base/util.h"
 #include "tablebase/gtb.h"
 
@@ -70,7 +69,7 @@ void cmd_hint(session_t &session, const command_args_t &) {
   GenMoves(&board, &movelist);
   int move = 0;
   if (movelist.gencnt == 1) move = movelist.moves[0].move;
-  if (move == 0 && movelist.gencnt > 0 && OptionGetBool(&Option, "OwnBook")) {
+  if (move == 0 && movelist.gencnt > 0 && BookOptions.own) {
     movelist_t bookmoves;
     BookQuery(&Book, &board, &bookmoves);
     const leaf *best = BookPickMove(&bookmoves, false);
@@ -102,7 +101,7 @@ void cmd_bk(session_t &session, const command_args_t &) {
   board_t board;
   BoardFromGame(&board, &session.protocol->game, -2);
   // Each list is printed after " ".
-  if (OptionGetBool(&Option, "OwnBook")) {
+  if (BookOptions.own) {
     movelist_t bookmoves;
     BookQuery(&Book, &board, &bookmoves);
     if (bookmoves.gencnt > 0) {

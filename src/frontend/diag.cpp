@@ -32,7 +32,6 @@
 #include "search/ttable.h"
 #include "base/input.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "record/protocol.h"
 #include "base/timer.h"
 #include "base/util.h"
@@ -45,7 +44,7 @@ void CurrentBoard(const session_t &session, board_t *board) { BoardFromGame(boar
 
 // The hash notice of "perft"/"perftdiv"; clears the table when it is used. 1 when hashing.
 int PerftHashSetup() {
-  if (OptionGetBool(&Option, "UseTT")) {
+  if (SearchOptions.UseTT) {
     Output("Using %dMb of hash. \"hash off\" to disable. \"memory xxx\" to set other values.\n",
            static_cast<int>(TTableGetSizeMb(&TTable)));
     TTableZero(&TTable);

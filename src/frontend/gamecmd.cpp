@@ -16,6 +16,7 @@
 #include "record/game.h"
 #include "record/players.h"
 #include "record/protocol.h"
+#include "record/recordoptions.h"
 #include "search/ttable.h"
 #include "base/log.h"
 #include "base/option.h"
@@ -59,12 +60,12 @@ void RecordGameEnd(session_t &session, const char *text) {
   session.game_recorded = true;
   // Both files or neither: a stop signal waits until the two are written.
   signal_hold_t hold;
-  if (OptionGetBool(&Option, "SaveGames")) {
-    const char *file = OptionGet(&Option, "GameFile");
+  if (RecordOptions.save_games) {
+    const char *file = RecordOptions.game_file.c_str();
     OutputConsole("Save to %s\n", Printable(file).c_str());
     GameSave(&session.protocol->game, file);
   }
-  if (OptionGetBool(&Option, "PlayerLog")) DBUpdatePlayer(session.protocol->name, text);
+  if (RecordOptions.player_log) DBUpdatePlayer(session.protocol->name, text);
 }
 
 void DoHumanMove(session_t &session, const command_args_t &args) {

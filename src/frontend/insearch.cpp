@@ -9,6 +9,7 @@
 #include "frontend/session.h"
 #include "search/searchinput.h"
 #include "search/smp.h"
+#include "search/switches.h"
 #include "base/input.h"
 #include "frontend/optioncmd.h"
 
@@ -27,7 +28,7 @@ AnswerThen Run(search_input_t *in) {
   return AnswerThen::GoOn;
 }
 
-// The new value takes effect at once: setting an option refreshes the search switches.
+// The new value takes effect at once: the search takes a new snapshot of its settings.
 // An option may also resize or clear the tables the helper threads use: they stop
 // first, and the main thread finishes the search alone.
 // Other weights would leave the searched positions' sums and the cached evaluations
@@ -45,6 +46,7 @@ AnswerThen SetOption(search_input_t *in) {
   if (NamesWeightsFile(in->line) && SearchInputKeep(in->line)) return AnswerThen::GoOn;
   SmpStop(in->searchstats);
   OptionApplyLine(in->line);
+  SearchInit(&SearchOptions);
   return AnswerThen::GoOn;
 }
 

@@ -22,7 +22,6 @@
 #include "search/ttable.h"
 #include "base/input.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "record/protocol.h"
 
 #if __has_include("frontend/ucirecord.h")
@@ -87,17 +86,17 @@ int MoveWithoutSearch(const session_t &session, const board_t *board, const move
   // root moves to consider wants one of them: the book and the tablebases
   // know nothing of that restriction, so only a search answers it. A GUI that
   // asks for several lines analyses as well.
-  const bool analysing = OptionGetBool(&Option, "UCI_AnalyseMode") || OptionGetInt(&Option, "MultiPV") > 1;
+  const bool analysing = SearchOptions.AnalyseMode || SearchOptions.MultiPV > 1;
   const bool restricted = searchparams.movelist.gencnt > 0;
   if (movelist.gencnt == 1 && !analysing) {
     OutputConsole("Single move!\n");
     move = movelist.moves[0].move;
   }
   // A book move, only ever one of the legal moves (BookQuery checks them).
-  if (move == 0 && movelist.gencnt > 0 && !analysing && !restricted && OptionGetBool(&Option, "OwnBook")) {
+  if (move == 0 && movelist.gencnt > 0 && !analysing && !restricted && BookOptions.own) {
     movelist_t bookmoves;
     BookQuery(&Book, board, &bookmoves);
-    const leaf *pick = BookPickMove(&bookmoves, OptionGetBool(&Option, "BookRandom"));
+    const leaf *pick = BookPickMove(&bookmoves, BookOptions.random);
     if (pick) {
       OutputConsole("BookMove!\n");
       if (session.protocol->console) MoveListShow(board, &bookmoves);
@@ -239,7 +238,7 @@ void DoComputerMove(session_t &session, uci_t *uci) {
   board_t board;
 #ifdef QEL_HAVE_UCI
   if (uci) {
-    SearchParamsCreateUci(&searchparams, uci, &Option);
+    SearchParamsCreateUci(&searchparams, uci);
     BoardCopy(&board, &uci->board);
   } else
 #endif

@@ -161,7 +161,7 @@ void cmd_null(session_t &, const command_args_t &args) {
 void cmd_dump(session_t &, const command_args_t &args) {
   if (tokeneq(args.word[1], "on")) {
     qelchess_set_option("DumpTree", "1");
-    Output("Dumping tree to %s\n", OptionGet(&Option, "DumpFile"));
+    Output("Dumping tree to %s\n", LogDump.filename);
   } else if (tokeneq(args.word[1], "off")) {
     qelchess_set_option("DumpTree", "0");
     Output("Stop dumping tree\n");

@@ -26,6 +26,8 @@
 #include "record/protocol.h"
 #include "base/util.h"
 
+int UciChess960 = 0;
+
 namespace {
 
 constexpr const char *kAuthor = "the qelchess developers";
@@ -60,7 +62,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-int Chess960() { return OptionGetBool(&Option, "UCI_Chess960"); }
+int Chess960() { return UciChess960; }
 
 // Leading decimal digits as a number, saturating at INT_MAX; 0 when the word
 // does not start with a digit (a negative clock counts as none).

@@ -8,6 +8,10 @@
 struct option_t;
 struct session_t;
 
+// "UCI_Chess960": positions and moves follow the Fischer Random castling rules. Set by the
+// option's hook.
+extern int UciChess960;
+
 // Reads and executes UCI commands on the session until QUIT is set.
 void UciMainLoop(session_t &session);
 // The start position (Fischer Random castling rules when "UCI_Chess960" is

@@ -1,5 +1,7 @@
 #include "record/players.h"
 
+#include "record/recordoptions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -12,7 +14,6 @@
 #include "base/fileio.h"
 #include "base/input.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "record/protocol.h"
 
 playerentry playerdb[PLAYER_MAX];
@@ -173,7 +174,7 @@ void DBReadPlayer() {
   db_overflow = false;
   kept_lines.clear();
   kept_numbers.clear();
-  FILE *file = FileOpenRead(OptionGetString(&Option, "PlayerLogFile"));
+  FILE *file = FileOpenRead(RecordOptions.player_file.c_str());
   if (file == nullptr) return;
   std::string line;
   for (long number = 1; ReadLine(file, &line); number++) {
@@ -210,7 +211,7 @@ void DBSortPlayer(const char *style) {
 
 void DBWritePlayer() {
   DBSortPlayer("reverse");
-  const char *path = OptionGetString(&Option, "PlayerLogFile");
+  const char *path = RecordOptions.player_file.c_str();
   file_failure_t failure;
   const bool ok = FileWriteReplacing(path, [](FILE *file) {
     for (const std::string &line : kept_lines)
@@ -272,7 +273,7 @@ void DBUpdatePlayer(const char *player, const char *resultstr) {
       numbers += (i ? ", " : "") + std::to_string(kept_numbers[i]);
     if (kept_numbers.size() > KEPT_NAMED_MAX) numbers += ", ...";
     OutputUser("Warning: %s: %zu line%s that hold%s no player record kept as %s (line%s %s)\n",
-               Printable(OptionGetString(&Option, "PlayerLogFile")).c_str(), kept_numbers.size(),
+               Printable(RecordOptions.player_file).c_str(), kept_numbers.size(),
                kept_numbers.size() == 1 ? "" : "s", kept_numbers.size() == 1 ? "s" : "",
                kept_numbers.size() == 1 ? "it is" : "they are", kept_numbers.size() == 1 ? "" : "s", numbers.c_str());
   }

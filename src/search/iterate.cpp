@@ -26,7 +26,6 @@
 #include "search/ttable.h"
 #include "base/input.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "record/protocol.h"
 
 #if __has_include("tablebase/gtb.h")
@@ -456,10 +455,11 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   Log("Current age is %u\n", static_cast<unsigned>(TTable.Age));
   // Syzygy tables named before the dialect was known start now, before the switches are read.
   SyzygyPrepare(&Syzygy);
-  SearchInit(&Option);
-  EvalInit(&Option);
+  // The one snapshot of the settings this search works with.
+  SearchInit(&SearchOptions);
+  EvalInit();
   // Helper threads come and go only between searches.
-  SmpSetThreads(OptionGetInt(&Option, "Threads"));
+  SmpSetThreads(search.Threads);
 
   board_t root;
   BoardCopy(&root, board);
@@ -505,7 +505,7 @@ void Iterate(board_t *board, searchparams_t *searchparams, searchstats_t *search
   // In a position of the Syzygy tables only the moves that keep its best
   // result under the fifty-move rule are searched; analysis sees them all.
   if (search.SyzygyPieces > 0 && !(searchparams->infinite && !searchparams->ponder) &&
-      !OptionGetBool(&Option, "UCI_AnalyseMode")) {
+      !search.AnalyseMode) {
     const int kept = SyzygyRankRoot(&Syzygy, board, &movelist);
     if (kept > 0) Log("Syzygy tables keep %d root moves\n", kept);
   }

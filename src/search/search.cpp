@@ -24,7 +24,6 @@
 #include "eval/etable.h"
 #include "search/ttable.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "tablebase/gtb.h"
 #include "tablebase/syzygy.h"
 
@@ -85,44 +84,44 @@ inline int QuickEval(const board_t *board) {
 
 }  // namespace
 
-void SearchInit(option_list_t *options) {
+void SearchInit(const search_options_t *options) {
+  const search_options_t &o = *options;
   search_t &s = search;
-  s.UseNull = OptionGetBool(options, "NullMovePruning");
-  s.UseNullVer = OptionGetBool(options, "NullMoveVerification");
-  s.UseFut = OptionGetBool(options, "FutilityPruning");
-  s.LateMovePruning = OptionGetBool(options, "LateMovePruning");
-  s.UseLMR = OptionGetBool(options, "LMR");
-  s.UseIID = OptionGetBool(options, "IID");
-  s.IIDDepth = OptionGetInt(options, "IIDDepth");
-  s.IIDMargin = OptionGetInt(options, "IIDMargin");
-  s.UseSE = OptionGetBool(options, "SingularExtensions");
-  s.SEDepth = OptionGetInt(options, "SEDepth");
-  s.AggressiveLMR = OptionGetBool(options, "AggressiveLMR");
-  s.UseAspiration = OptionGetBool(options, "AspirationSearch");
+  s.UseNull = o.UseNull;
+  s.UseNullVer = o.UseNullVer;
+  s.UseFut = o.UseFut;
+  s.LateMovePruning = o.LateMovePruning;
+  s.UseLMR = o.UseLMR;
+  s.UseIID = o.UseIID;
+  s.IIDDepth = o.IIDDepth;
+  s.IIDMargin = o.IIDMargin;
+  s.UseSE = o.UseSE;
+  s.SEDepth = o.SEDepth;
+  s.AggressiveLMR = o.AggressiveLMR;
+  s.UseAspiration = o.UseAspiration;
   // The option is read, but the tuned window replaces it.
-  s.AspirationWindow = OptionGetInt(options, "AspirationWindow");
   s.AspirationWindow = ASPIRATION_WINDOW;
   s.AspirationGrowth = ASPIRATION_GROWTH;
-  s.UseMateDistancePruning = OptionGetBool(options, "MateDistancePruning");
-  s.UseTT = OptionGetBool(options, "UseTT");
-  s.UseMateScores = OptionGetBool(options, "UseMateScores");
-  s.UseTTinPV = OptionGetBool(options, "UseTTinPV");
-  s.UseMateScoresinPV = OptionGetBool(options, "UseMateScoresinPV");
-  s.UseHistory = OptionGetBool(options, "UseHistory");
+  s.UseMateDistancePruning = o.UseMateDistancePruning;
+  s.UseTT = o.UseTT;
+  s.UseMateScores = o.UseMateScores;
+  s.UseTTinPV = o.UseTTinPV;
+  s.UseMateScoresinPV = o.UseMateScoresinPV;
+  s.UseHistory = o.UseHistory;
   s.LazyEvalMargin1 = LAZY_EVAL_MARGIN1;
   s.LazyEvalMargin2 = LAZY_EVAL_MARGIN2;
   s.DeltaMargin = DELTA_MARGIN;
-  s.Razoring = OptionGetBool(options, "Razoring");
-  s.PanickTimeFactor = OptionGetInt(options, "PanickTimeFactor");
-  s.ReserveMoves = OptionGetInt(options, "ReserveMoves");
-  s.ProjectedMoves = OptionGetInt(options, "ProjectedMoves");
-  s.SuddenDeathMoves = OptionGetInt(options, "SuddenDeathMoves");
-  s.PonderCredit = static_cast<float>(OptionGetInt(options, "PonderCredit")) / 100.0f;
-  s.FinalCutoff = static_cast<float>(OptionGetInt(options, "FinalCutoff")) / 100.0f;
-  s.UseGTB = OptionGetBool(options, "UseGaviotaTableBases");
-  s.DumpTree = OptionGetBool(options, "DumpTree");
+  s.Razoring = o.Razoring;
+  s.PanickTimeFactor = o.PanickTimeFactor;
+  s.ReserveMoves = o.ReserveMoves;
+  s.ProjectedMoves = o.ProjectedMoves;
+  s.SuddenDeathMoves = o.SuddenDeathMoves;
+  s.PonderCredit = static_cast<float>(o.PonderCredit) / 100.0f;
+  s.FinalCutoff = static_cast<float>(o.FinalCutoff) / 100.0f;
+  s.UseGTB = o.UseGTB;
+  // The tree is dumped while the dump log is on ("DumpTree" switches both).
+  s.DumpTree = LogDump.state;
   s.SaveTT = s.UseTT;
-  EvalRandomize = OptionGetBool(options, "RandomizeEval");
   s.FutMarginsAmpli = FUT_MARGINS_AMPLI;
   s.FutMarginsBias = FUT_MARGINS_BIAS;
   s.FutMargins[0] = 0;
@@ -130,16 +129,18 @@ void SearchInit(option_list_t *options) {
   s.HistoryGood = HISTORY_GOOD;
   s.HistoryBad = HISTORY_BAD;
   s.SeePruneDepth = SEE_PRUNE_DEPTH;
-  s.T1 = OptionGetInt(options, "T1");
-  s.T2 = OptionGetInt(options, "T2");
-  s.T3 = OptionGetInt(options, "T3");
-  s.T4 = OptionGetInt(options, "T4");
-  s.T5 = OptionGetInt(options, "T5");
-  s.MultiPV = OptionGetInt(options, "MultiPV");
-  s.MoveOverhead = OptionGetInt(options, "Move Overhead");
-  s.LimitStrength = OptionGetBool(options, "UCI_LimitStrength");
-  s.Elo = OptionGetInt(options, "UCI_Elo");
-  s.ShowWDL = OptionGetBool(options, "UCI_ShowWDL");
+  s.T1 = o.T1;
+  s.T2 = o.T2;
+  s.T3 = o.T3;
+  s.T4 = o.T4;
+  s.T5 = o.T5;
+  s.MultiPV = o.MultiPV;
+  s.MoveOverhead = o.MoveOverhead;
+  s.LimitStrength = o.LimitStrength;
+  s.Elo = o.Elo;
+  s.ShowWDL = o.ShowWDL;
+  s.AnalyseMode = o.AnalyseMode;
+  s.Threads = o.Threads;
   // The Syzygy switches live with the tables (their options exist only where the library does).
   s.SyzygyPieces = SyzygyCardinality(&Syzygy);
   s.SyzygyProbeDepth = Syzygy.probe_depth;

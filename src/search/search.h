@@ -5,8 +5,8 @@
 // deepening, singular, check and pawn extensions, repetition and fifty-move
 // detection and an optional dump of every node to the tree-dump log.
 //
-// The switches record search and SearchInit are declared in
-// search/searchdata.h, below the evaluation that reads them.
+// The switches record search, its settings SearchOptions and SearchInit are
+// declared in search/switches.h.
 #include <cstdint>
 
 #include "board/board.h"

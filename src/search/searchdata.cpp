@@ -7,7 +7,10 @@
 #include "search/history.h"
 #include "search/ttable.h"
 
-// The margins have their fixed values before the first search refreshes them.
+// Zero until the options are declared: their hooks write the declared defaults.
+search_options_t SearchOptions{};
+
+// The margins have their fixed values before the first snapshot.
 search_t search = [] {
   search_t s{};
   s.LazyEvalMargin1 = LAZY_EVAL_MARGIN1;

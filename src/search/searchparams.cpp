@@ -12,7 +12,6 @@
 #include "search/helperlink.h"
 #include "base/input.h"
 #include "base/log.h"
-#include "base/option.h"
 #include "record/protocol.h"
 
 namespace {
@@ -74,7 +73,7 @@ void SearchParamsCreate(searchparams_t *searchparams, protocol_t *protocol) {
 }
 
 void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, const ucigo_t *go,
-                          const movelist_t *movelist, option_list_t *option) {
+                          const movelist_t *movelist) {
   searchparams->protocol = 0;
   searchparams->movestogo = go->movestogo > 0 ? go->movestogo : 0;
   int white = board->side == 0;
@@ -88,7 +87,7 @@ void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, co
   searchparams->nodes = go->nodes;
   searchparams->ponder = go->ponder != 0;
   if (searchparams->ponder) searchparams->infinite = 1;
-  searchparams->pondering = OptionGetBool(option, "Ponder");
+  searchparams->pondering = SearchOptions.Ponder;
   searchparams->NPS = 0;
   searchparams->post = 0;
   searchparams->SearchTime = searchparams->maxtime = 0.0f;

@@ -12,7 +12,6 @@
 #include "search/searchdata.h"
 
 struct protocol_t;
-struct option_list_t;
 struct searchdata_t;
 struct searchstats_t;
 
@@ -73,10 +72,10 @@ struct ucigo_t {
 // From a parsed UCI "go" for the side to move of board; movelist restricts
 // the root moves ("searchmoves"), null or empty for all.
 void SearchParamsCreateGo(searchparams_t *searchparams, const board_t *board, const ucigo_t *go,
-                          const movelist_t *movelist, option_list_t *option);
+                          const movelist_t *movelist);
 // From the UCI command record (its board, go fields and searchmoves list).
 template <class Uci>
-void SearchParamsCreateUci(searchparams_t *searchparams, Uci *uci, option_list_t *option) {
+void SearchParamsCreateUci(searchparams_t *searchparams, Uci *uci) {
   ucigo_t go{};
   go.wtime = uci->wtime;
   go.winc = uci->winc;
@@ -89,7 +88,7 @@ void SearchParamsCreateUci(searchparams_t *searchparams, Uci *uci, option_list_t
   go.movestogo = uci->movestogo;
   go.infinite = uci->infinite;
   go.mate = uci->mate;
-  SearchParamsCreateGo(searchparams, &uci->board, &go, &uci->movelist, option);
+  SearchParamsCreateGo(searchparams, &uci->board, &go, &uci->movelist);
 }
 
 // Sets SearchTime and maxtime for a search that is not infinite (and ST for a

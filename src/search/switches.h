@@ -1,11 +1,51 @@
 #pragma once
-// The switches of the search (search_t): what the options and the tuned
-// constants make of it. Read by the search, the evaluation and the history
-// table; includes nothing, so that every one of them can sit above it.
+// The search's settings as the options last set them (search_options_t), and the
+// switches of the search under way (search_t): a snapshot of the settings and the
+// tuned constants, taken when a search starts. Read by the search, the evaluation
+// and the history table; includes nothing, so that every one of them can sit above it.
 
-struct option_list_t;
+// What the options hand to the search, written by their hooks whenever they change.
+// A search reads it only through its snapshot; what is decided before a search
+// starts (pondering, the book, the lines asked for) reads it directly.
+struct search_options_t {
+  int UseNull;  // "NullMovePruning"
+  int UseNullVer;
+  int UseFut;
+  int LateMovePruning;
+  int UseLMR;
+  int UseIID;
+  int IIDDepth;
+  int IIDMargin;
+  int UseSE;
+  int SEDepth;
+  int AggressiveLMR;
+  int UseAspiration;
+  int AspirationWindow;  // read, but the tuned window replaces it
+  int UseMateDistancePruning;
+  int UseTT;
+  int UseMateScores;
+  int UseTTinPV;
+  int UseMateScoresinPV;
+  int UseHistory;
+  int Razoring;
+  int UseGTB;
+  int T1, T2, T3, T4, T5;
+  int MultiPV;
+  int LimitStrength;
+  int Elo;
+  int ShowWDL;
+  int AnalyseMode;  // "UCI_AnalyseMode"
+  int Threads;
+  int Ponder;  // the GUI may let the engine think on the opponent's time
+  // The clock plan.
+  int PanickTimeFactor, ReserveMoves, ProjectedMoves, SuddenDeathMoves;
+  int PonderCredit, FinalCutoff;  // per cent
+  int MoveOverhead;               // milliseconds kept back on every move for lag
+};
 
-// Switches and tuning values of the search, refreshed from the options.
+extern search_options_t SearchOptions;
+
+// Switches and tuning values of the search under way.
 struct search_t {
   int UseNull;
   int UseNullVer;
@@ -51,11 +91,15 @@ struct search_t {
   int SyzygyPieces;      // most pieces of a position the Syzygy tables answer (0: none)
   int SyzygyProbeDepth;  // the search probes them from this depth on
   int Syzygy50MoveRule;  // a cursed win or blessed loss is a draw
+  int AnalyseMode;       // the GUI analyses: every root move is searched
+  int Threads;           // helper threads start or stop only between searches
 };
 
 extern search_t search;
 
-// Refreshes search and the search's tables from the options (at the start of
-// every search and after every option change). The defaults are the option
-// table's: a caller without the program's registry builds one with OptionInit.
-void SearchInit(option_list_t *options);
+// Takes the snapshot: fills search and the search's tables from the settings and the
+// tuned constants. Iterate calls it when a search starts, and the front end when an
+// option changes during a search (with the helper threads stopped). The defaults are
+// the declared options': a caller without the program's registry declares them first
+// (ProgramOptionsInit).
+void SearchInit(const search_options_t *options);

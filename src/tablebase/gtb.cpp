@@ -7,7 +7,6 @@
 #include "board/move.h"
 #include "eval/score.h"
 #include "base/log.h"
-#include "base/option.h"
 
 #ifdef QEL_HAVE_GAVIOTATB
 #include <dirent.h>
@@ -26,7 +25,7 @@ constexpr int HAVE_LIBGTB = 0;
 #endif
 
 // The defaults of GTBInit, so that an option set before start-up finds sane values.
-gtb_t GTB = {1, 4, nullptr, 33554432, 96, GTB_STATE_NEW, HAVE_LIBGTB, 0};
+gtb_t GTB = {1, 4, nullptr, 33554432, 96, GTB_STATE_NEW, HAVE_LIBGTB, 0, 0};
 
 namespace {
 
@@ -299,7 +298,7 @@ void GTBSetVerbosity(gtb_t *gtb, int verbosity) {
 }
 
 int GTBInUse(const gtb_t *gtb) {
-  return gtb->have_libgtb && OptionGetBool(&Option, "UseGaviotaTableBases") ? 1 : 0;
+  return gtb->have_libgtb && gtb->use ? 1 : 0;
 }
 
 size_t GTBCacheBytes(int64_t megabytes) {

@@ -50,6 +50,7 @@ struct gtb_t {
   int wdl_fraction;    // per cent of the cache for win/draw/loss data
   int state;           // GTB_STATE_...
   int have_libgtb;     // 1 when the reader is linked in
+  int use;             // "UseGaviotaTableBases": probe at all (set by the option, kept by GTBInit)
   // Successful probes since the last reset; search threads count here together.
   std::atomic<uint64_t> tbhits;
 };

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "base/option.h"
 #include "base/util.h"
-#include "app/optionhooks.h"
+#include "app/options.h"
 #include "../app/startup_fixture.h"
 
 TEST(IniLineParse, Grammar) {
@@ -216,8 +216,7 @@ TEST_F(IniFileTest, SavedFileRestoresEveryOption) {
   std::vector<std::string> saved;
   for (int i = 0; i < Option.option_nb; i++) saved.push_back(Option.options[i].value);
 
-  OptionInit(&Option);
-  OptionHooksBind(&Option);
+  ProgramOptionsInit(&Option);
   EXPECT_STREQ(OptionGet(&Option, "GaviotaTbPath"), "gtb;/usr/local/share/gtb;/usr/share/gtb;/usr/share/gaviotatb/gtb4");
   static ini_t ini;
   IniInit(&ini);

@@ -215,15 +215,16 @@ TEST_F(OptionTest, ClearHashIsAButtonAndLogsIt) {
   EXPECT_NE(log.find("DEBUG: Clearing transposition table"), std::string::npos);
 }
 
-// The registry alone: a local one, with hooks that record what they were called for.
+// The registry alone: a local one, declared from a table of its own whose hooks record what
+// they were called for.
 class OptionHookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     calls.clear();
     reg = std::make_unique<option_list_t>();
-    OptionInit(reg.get());
+    OptionInit(reg.get(), kDecls, static_cast<int>(std::size(kDecls)));
   }
-  void TearDown() override { OptionInit(reg.get()); }
+  void TearDown() override { OptionInit(reg.get(), nullptr, 0); }
 
   static bool Record(option_list_t *, const option_t *opt) {
     calls.push_back(std::string(opt->name) + "=" + (opt->value ? opt->value : "(null)"));
@@ -234,44 +235,61 @@ class OptionHookTest : public ::testing::Test {
     calls.push_back(std::string("even ") + opt->value);
     return std::atoi(opt->value) % 2 == 0;
   }
-  static void RefreshA(option_list_t *) { calls.push_back("refresh A"); }
-  static void RefreshB(option_list_t *o) { calls.push_back(std::string("refresh B ") + OptionGet(o, "Hash")); }
+  // A hook may read the other options: all are declared before any default is pushed.
+  static bool ReadsHash(option_list_t *o, const option_t *opt) {
+    calls.push_back(std::string(opt->name) + "=" + opt->value + " with Hash=" + OptionGet(o, "Hash"));
+    return true;
+  }
+
+  static constexpr int BOTH = OPTION_XBOARD | OPTION_UCI;
+  static constexpr option_decl_t kDecls[] = {
+      {"Book", "check", "0", "0", "1", BOTH, ReadsHash, OPTION_PUSH_DEFAULT},
+      {"Hash", "spin", "1", "100", "48", OPTION_UCI, EvenOnly, OPTION_PUSH_CHANGES},
+      {"ClearHash", "button", "0", "0", "0", BOTH, Record, OPTION_PUSH_CHANGES},
+      {"Depth", "spin", "0", "9", "5", BOTH, Record, OPTION_PUSH_DEFAULT},
+      {"Unread", "spin", "0", "9", "1", 0, nullptr, OPTION_PUSH_DEFAULT},
+  };
 
   static inline std::vector<std::string> calls;
   std::unique_ptr<option_list_t> reg;
 };
 
-TEST_F(OptionHookTest, ChangesReachTheBoundHookThenEveryRefreshInOrder) {
-  OptionBind(reg.get(), "hash", Record);
-  OptionBind(reg.get(), "ClearHash", Record);
-  OptionAddRefresh(reg.get(), RefreshA);
-  OptionAddRefresh(reg.get(), RefreshB);
+TEST_F(OptionHookTest, DeclaringKeepsTheOrderAndPushesTheDefaultsOfSettings) {
+  ASSERT_EQ(reg->option_nb, 5);
+  for (int i = 0; i < 5; i++) EXPECT_STREQ(reg->options[i].name, kDecls[i].name);
+  // A hook that acts on a module (a table, a button) waits for a change.
+  EXPECT_EQ(calls, (std::vector<std::string>{"Book=1 with Hash=48", "Depth=5"}));
+}
+
+TEST_F(OptionHookTest, ChangesReachTheDeclaredHook) {
   struct {
     const char *name, *value;
     std::vector<std::string> expected;
   } cases[] = {
-      {"HASH", "64", {"Hash=64", "refresh A", "refresh B 64"}},
+      {"DEPTH", "7", {"Depth=7"}},
+      {"book", "0", {"Book=false with Hash=48"}},
       // A setting pushed without a value keeps it and has no side effect.
-      {"Hash", nullptr, {"refresh A", "refresh B 64"}},
+      {"Depth", nullptr, {}},
       // A button is pushed with or without a placeholder value.
-      {"clearhash", nullptr, {"ClearHash=0", "refresh A", "refresh B 64"}},
-      {"ClearHash", "<empty>", {"ClearHash=<empty>", "refresh A", "refresh B 64"}},
-      // Options without a hook and unknown names still refresh.
-      {"OwnBook", "0", {"refresh A", "refresh B 64"}},
-      {"NoSuchOption", "1", {"refresh A", "refresh B 64"}},
+      {"clearhash", nullptr, {"ClearHash=0"}},
+      {"ClearHash", "<empty>", {"ClearHash=<empty>"}},
+      // An option nothing reads, and an unknown name, reach no hook.
+      {"Unread", "3", {}},
+      {"NoSuchOption", "1", {}},
   };
   for (const auto &c : cases) {
     calls.clear();
     OptionChange(reg.get(), c.name, c.value);
     EXPECT_EQ(calls, c.expected) << c.name << "=" << (c.value ? c.value : "(push)");
   }
+  EXPECT_STREQ(OptionGet(reg.get(), "Unread"), "3");
   calls.clear();
   OptionChange(reg.get(), nullptr, "1");
   EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(OptionHookTest, AValueThatCannotBeAppliedIsTakenBack) {
-  OptionBind(reg.get(), "Hash", EvenOnly);
+  calls.clear();
   OptionChange(reg.get(), "Hash", "64");
   EXPECT_STREQ(OptionGet(reg.get(), "Hash"), "64");
   OptionChange(reg.get(), "Hash", "65");
@@ -280,15 +298,22 @@ TEST_F(OptionHookTest, AValueThatCannotBeAppliedIsTakenBack) {
   EXPECT_EQ(calls, (std::vector<std::string>{"even 64", "even 65"}));
 }
 
-TEST_F(OptionHookTest, ResettingDropsHooksAndBindingAnUnknownNameEndsTheProgram) {
-  OptionBind(reg.get(), "Hash", Record);
-  OptionAddRefresh(reg.get(), RefreshA);
-  OptionInit(reg.get());
-  OptionChange(reg.get(), "Hash", "64");
+TEST_F(OptionHookTest, ApplyRunsTheHookOnTheStoredValue) {
+  calls.clear();
+  OptionSet(reg.get(), "Hash", "32");
+  OptionApply(reg.get(), "hash");
+  // A button is only pushed by a change; an option without a hook does nothing.
+  OptionApply(reg.get(), "ClearHash");
+  OptionApply(reg.get(), "Unread");
+  EXPECT_EQ(calls, (std::vector<std::string>{"even 32"}));
+  EXPECT_EXIT(OptionApply(reg.get(), "NoSuchOption"), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(OptionHookTest, RedeclaringDropsTheOldHooks) {
+  const option_decl_t bare[] = {{"Depth", "spin", "0", "9", "5", BOTH, nullptr, OPTION_PUSH_DEFAULT}};
+  OptionInit(reg.get(), bare, 1);
+  calls.clear();
+  OptionChange(reg.get(), "Depth", "6");
   EXPECT_TRUE(calls.empty());
-  EXPECT_EXIT(OptionBind(reg.get(), "NoSuchOption", Record), ::testing::ExitedWithCode(1), "");
-  auto fill = [this] {
-    for (;;) OptionAddRefresh(reg.get(), RefreshA);
-  };
-  EXPECT_EXIT(fill(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(OptionFind(reg.get(), "Book"), nullptr);
 }

@@ -7,13 +7,13 @@
 
 #include "board/piece.h"
 #include "board/square.h"
-#include "base/option.h"
+#include "app/options.h"
 
 namespace {
 
 class PstTables : public ::testing::Test {
  protected:
-  void SetUp() override { PSTInit(nullptr); }
+  void SetUp() override { PSTInit(); }
 };
 
 TEST_F(PstTables, WhiteValues) {
@@ -72,27 +72,26 @@ TEST_F(PstTables, StartingPositionSumsToZero) {
 TEST_F(PstTables, RebuildIsIdempotent) {
   static int before[8][2][64][2];
   std::memcpy(before, Pst, sizeof Pst);
-  PSTInit(nullptr);
-  PSTInit(nullptr);
+  PSTInit();
+  PSTInit();
   EXPECT_EQ(std::memcmp(before, Pst, sizeof Pst), 0);
 }
 
 TEST_F(PstTables, TuningOptionsAreReadButChangeNoEntry) {
   static int before[8][2][64][2];
   std::memcpy(before, Pst, sizeof Pst);
-  OptionInit(&Option);
-  ASSERT_EQ(OptionSet(&Option, "T1", "12345"), 1);
-  ASSERT_EQ(OptionSet(&Option, "T3", "-999"), 1);
-  ASSERT_EQ(OptionSet(&Option, "T5", "1000000"), 1);
-  PSTInit(&Option);
+  ProgramOptionsInit(&Option);
+  qelchess_set_option("T1", "12345");
+  qelchess_set_option("T3", "-999");
+  qelchess_set_option("T5", "1000000");
   EXPECT_EQ(pst.T1, 12345);
   EXPECT_EQ(pst.T2, 0);
   EXPECT_EQ(pst.T3, -999);
   EXPECT_EQ(pst.T5, 1000000);
   EXPECT_EQ(pst.KingCentreEndgame, 4362);
   EXPECT_EQ(std::memcmp(before, Pst, sizeof Pst), 0);
-  OptionInit(&Option);
-  PSTInit(&Option);
+  ProgramOptionsInit(&Option);
+  EXPECT_EQ(pst.T1, 0);
 }
 
 std::string Show(int piece, int colour, int stage) {

@@ -340,8 +340,8 @@ TEST_F(BuilderTest, AddReadsEveryGameWithDepthAndLegacyFilter) {
   };
   for (const Case &c : cases) {
     remove("b.dat");
-    OptionSet(&Option, "BookBuilderDepth", c.depth);
-    OptionSet(&Option, "BookBuilderLegacyFilter", c.legacy);
+    qelchess_set_option("BookBuilderDepth", c.depth);
+    qelchess_set_option("BookBuilderLegacyFilter", c.legacy);
     std::string out = Printed([] { BookAdd("games.pgn", "b.dat"); });
     if (c.warning) {
       EXPECT_EQ(out.find(c.warning), 0u) << out;
@@ -354,8 +354,8 @@ TEST_F(BuilderTest, AddReadsEveryGameWithDepthAndLegacyFilter) {
     EXPECT_EQ(FileRecords(Read("b.dat")).size(), static_cast<size_t>(c.scanned));
   }
   // The unfinished game left its positions without outcomes; white's first move won.
-  OptionSet(&Option, "BookBuilderDepth", "1000");
-  OptionSet(&Option, "BookBuilderLegacyFilter", "0");
+  qelchess_set_option("BookBuilderDepth", "1000");
+  qelchess_set_option("BookBuilderLegacyFilter", "0");
   remove("b.dat");
   Printed([] { BookAdd("games.pgn", "b.dat"); });
   for (const NativeRecord &r : FileRecords(Read("b.dat"))) {

@@ -7,13 +7,14 @@
 #include "board/piece.h"
 #include "board/pst.h"
 #include "base/option.h"
-#include "app/optionhooks.h"
+#include "app/options.h"
+#include "search/switches.h"
 
 namespace {
 
 class EvalWeights : public ::testing::Test {
  protected:
-  void SetUp() override { EvalInit(nullptr); }
+  void SetUp() override { EvalInit(); }
 };
 
 template <size_t N>
@@ -129,28 +130,26 @@ TEST_F(EvalWeights, PasserTablesForBlackMirrorWhite) {
 TEST_F(EvalWeights, InitRestoresEveryField) {
   eval_t defaults = evals;
   std::memset(&evals, 0x5a, sizeof evals);
-  EvalInit(nullptr);
+  EvalInit();
   EXPECT_EQ(std::memcmp(&defaults, &evals, sizeof evals), 0);
 }
 
-// Any option change restores the weights and rebuilds the piece-square tables.
-TEST_F(EvalWeights, OptionChangeRestoresWeightsAndTables) {
-  OptionInit(&Option);
-  OptionHooksBind(&Option);
-  PSTInit(&Option);
-  const eval_t defaults = evals;
-  static int tables[8][2][64][2];
-  std::memcpy(tables, Pst, sizeof Pst);
+// An option change reaches what that option configures and nothing else: the weights and
+// the tables a running search reads stay as they are (an xboard "option" line can arrive
+// during a search).
+TEST_F(EvalWeights, OptionChangeLeavesTheWeightsInUse) {
+  ProgramOptionsInit(&Option);
   evals.ValueQ = 1;
-  evals.passerE[0][6] = 0;
   Pst[knight][white][0][0] = 999;
-  qelchess_set_option("T2", "77");
-  EXPECT_EQ(std::memcmp(&defaults, &evals, sizeof evals), 0);
-  EXPECT_EQ(std::memcmp(tables, Pst, sizeof Pst), 0);
-  EXPECT_EQ(pst.T2, 77);
-  OptionInit(&Option);
-  OptionHooksBind(&Option);
-  PSTInit(&Option);
+  qelchess_set_option("NullMovePruning", "false");
+  qelchess_set_option("MultiPV", "3");
+  EXPECT_EQ(evals.ValueQ, 1);
+  EXPECT_EQ(Pst[knight][white][0][0], 999);
+  EXPECT_EQ(SearchOptions.UseNull, 0);
+  EXPECT_EQ(SearchOptions.MultiPV, 3);
+  ProgramOptionsInit(&Option);
+  EvalInit();
+  PSTInit();
 }
 
 TEST(EvalConstants, QuadRowsMirror) {

@@ -40,7 +40,7 @@ const material_slot_t &Slot(const char *white_pieces, const char *black_pieces) 
 class MaterialTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    EvalInit(nullptr);
+    EvalInit();
     MaterialInit();
   }
 };

@@ -1,6 +1,6 @@
 #include "eval_fixture.h"
 #include "base/option.h"
-#include "app/optionhooks.h"
+#include "app/options.h"
 #include "record/protocol.h"
 
 namespace {
@@ -92,8 +92,7 @@ TEST_F(PTableTest, ZeroingForcesARecomputationAndKeepsTheCounters) {
 }
 
 TEST_F(PTableTest, ClearHashEmptiesThePawnTableOnly) {
-  OptionInit(&Option);
-  OptionHooksBind(&Option);
+  ProgramOptionsInit(&Option);
   board_t b = BoardTestFen("4k3/p4p2/4p3/3P2P1/8/1P6/PP6/4K3 w - - 0 1");
   const int v = Eval(b);
   qelchess_set_option("ClearHash", nullptr);

@@ -16,7 +16,7 @@
 #include "eval_fixture.h"
 #include "base/log.h"
 #include "base/option.h"
-#include "app/optionhooks.h"
+#include "app/options.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ std::string Repeat(const char *value, int n) {
 
 TEST(WeightsFile, BuiltInWeightsAreThoseInForceAtTheDefaults) {
   EngineTablesInit();
-  EvalInit(nullptr);
-  PSTInit(nullptr);
+  EvalInit();
+  PSTInit();
   weights_t current;
   WeightsCurrent(&current);
   EXPECT_TRUE(Same(current, BuiltIn()));
@@ -206,17 +206,15 @@ class WeightsOption : public EvalTest {
  protected:
   void SetUp() override {
     EvalTest::SetUp();
-    OptionInit(&Option);
-    OptionHooksBind(&Option);
+    ProgramOptionsInit(&Option);
     snprintf(dir_, sizeof dir_, "/tmp/qel-weights-XXXXXX");
     ASSERT_NE(mkdtemp(dir_), nullptr);
   }
   void TearDown() override {
     qelchess_set_option("WeightsFile", "");
-    OptionInit(&Option);
-    OptionHooksBind(&Option);
-    EvalInit(nullptr);
-    PSTInit(nullptr);
+    ProgramOptionsInit(&Option);
+    EvalInit();
+    PSTInit();
     std::string cmd = std::string("rm -rf ") + dir_;
     ASSERT_EQ(system(cmd.c_str()), 0);
     EvalTest::TearDown();
@@ -268,9 +266,9 @@ TEST_F(WeightsOption, FileSetsTheWeightsAndRenewsWhatDependsOnThem) {
   etable_slot_t *slot = ETableGet(&ETable, &board);
   EXPECT_NE(ETableRead(slot).ekey, static_cast<uint32_t>(board.HashKey >> 32));
 
-  // Any other option change restores the file's weights, not the built-in ones.
+  // A search restores the file's weights when it starts, not the built-in ones.
   evals.stm_bonusO = 1;
-  qelchess_set_option("MultiPV", "2");
+  EvalInit();
   EXPECT_EQ(evals.stm_bonusO, 33);
 
   // Back to the built-in weights and the built-in material table.

@@ -34,7 +34,7 @@ int Move(int from, int to) { return (from << 6) | to; }
 // A hash entry is only a hint when its move is legal in the position: another
 // position with the same slot key can have left a move of its own.
 TEST_F(DiagTest, HintFromTheHashTableOnlyWithALegalMove) {
-  OptionSet(&Option, "OwnBook", "false");
+  qelchess_set_option("OwnBook", "false");
   TTableZero(&TTable);
   board_t board = Current();
   EXPECT_EQ(Run("hint"), "");
@@ -122,7 +122,7 @@ TEST_F(DiagTest, PerftCommandsRefuseDepthsBeyondThePlyLimit) {
       {"perftmc 99999999999999999999", "Error (depth above 250): perftmc 99999999999999999999\n"},
   };
   for (const Case &c : cases) EXPECT_EQ(Run(c.line), c.out) << c.line;
-  OptionSet(&Option, "UseTT", "false");
+  qelchess_set_option("UseTT", "false");
   const std::string shallow = Run("perft 0");
   EXPECT_EQ(shallow.rfind("Hash disabled. \"hash on\" to enable.\nPerft(0)=1 time=", 0), 0u) << shallow;
   // Below 0 is depth 0: the position itself, and for each move only the move

@@ -20,7 +20,7 @@ class MainLoopTest : public LineTest {
   void SetUp() override {
     LineTest::SetUp();
     // No book file in the scratch directory: keep the book messages out.
-    OptionSet(&Option, "OwnBook", "false");
+    qelchess_set_option("OwnBook", "false");
   }
   static std::string ComputerMove() {
     testing::internal::CaptureStdout();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "record/players.h"
-#include "base/option.h"
+#include "app/options.h"
 #include "record/protocol.h"
 
 namespace {
@@ -29,8 +29,8 @@ void Setup() {
   if (fd < 0) std::abort();
   close(fd);
   db_path = path;
-  OptionInit(&Option);
-  if (!OptionSet(&Option, "PlayerLogFile", db_path.c_str())) std::abort();
+  ProgramOptionsInit(&Option);
+  qelchess_set_option("PlayerLogFile", db_path.c_str());
   // The listing prints every entry; keep the fuzzer's output readable.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   ProtocolSetConsole(&Protocol, 1);

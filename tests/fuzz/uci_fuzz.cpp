@@ -70,7 +70,7 @@ void CheckRecord() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Setup();
   // Each run starts afresh, sometimes under Fischer Random castling rules.
-  OptionSet(&Option, "UCI_Chess960", size > 0 && (data[0] & 1) ? "true" : "false");
+  qelchess_set_option("UCI_Chess960", size > 0 && (data[0] & 1) ? "true" : "false");
   UciInit(&uci);
   std::string all(reinterpret_cast<const char *>(data), size);
   size_t at = 0;

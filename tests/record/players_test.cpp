@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "base/option.h"
+#include "app/options.h"
 #include "record/protocol.h"
 
 namespace {
@@ -31,8 +31,8 @@ class PlayersTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     dir_ = dir_template;
     path_ = dir_ + "/players.dat";
-    OptionInit(&Option);
-    ASSERT_TRUE(OptionSet(&Option, "PlayerLogFile", path_.c_str()));
+    ProgramOptionsInit(&Option);
+    qelchess_set_option("PlayerLogFile", path_.c_str());
     saved_computer_ = Protocol.computer;
     saved_console_ = Protocol.console;
     Protocol.computer = 0;
@@ -230,7 +230,7 @@ TEST_F(PlayersTest, MissingOrUnwritableFile) {
   EXPECT_EQ(totalplayers, 0);
   EXPECT_EQ(Listing(nullptr), "");
   // A directory cannot be written as a file: the update is lost quietly.
-  ASSERT_TRUE(OptionSet(&Option, "PlayerLogFile", dir_.c_str()));
+  qelchess_set_option("PlayerLogFile", dir_.c_str());
   DBUpdatePlayer("Fred", "1-0");
   DBReadPlayer();
   EXPECT_EQ(totalplayers, 0);

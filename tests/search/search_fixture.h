@@ -39,7 +39,7 @@ class SearchTest : public ::testing::Test {
     ETableZero(&ETable);
     TTableZero(&TTable);
     saved_search_ = search;
-    SearchInit(DefaultOptions());
+    SearchInit(DefaultSearchOptions());
     EvalRandomize = 0;
     SearchDataInit(&sd_);
     memset(&ss_, 0, sizeof ss_);
@@ -49,7 +49,7 @@ class SearchTest : public ::testing::Test {
   }
   void TearDown() override {
     search = saved_search_;
-    SearchInit(DefaultOptions());
+    SearchInit(DefaultSearchOptions());
     search = saved_search_;
   }
 

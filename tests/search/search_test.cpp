@@ -215,7 +215,7 @@ TEST_F(PVSTest, SearchesLeaveTheBoardAloneAndReturnPlayableMoves) {
 }
 
 TEST_F(PVSTest, SwitchesAndTablesFollowTheOptions) {
-  SearchInit(DefaultOptions());
+  SearchInit(DefaultSearchOptions());
   EXPECT_EQ(LMRReductionMatrix[0][10][10], 3);
   EXPECT_EQ(LMRReductionMatrix[1][10][10], 1);
   EXPECT_EQ(LMRReductionMatrix[0][3][4], 1);
@@ -231,14 +231,14 @@ TEST_F(PVSTest, SwitchesAndTablesFollowTheOptions) {
   for (int d = 0; d < 5; d++) EXPECT_EQ(search.FutMargins[d], fut[d]);
   EXPECT_EQ(search.AspirationWindow, 15);
 
+  // The options' hooks write the settings; the snapshot is taken from them.
   static option_list_t options;
-  OptionInit(&options);
-  OptionSet(&options, "AggressiveLMR", "false");
-  OptionSet(&options, "LateMovePruning", "false");
-  OptionSet(&options, "NullMovePruning", "false");
-  OptionSet(&options, "AspirationWindow", "40");
-  OptionSet(&options, "PonderCredit", "35");
-  SearchInit(&options);
+  ProgramOptionsInit(&options);
+  const char *changes[][2] = {{"AggressiveLMR", "false"}, {"LateMovePruning", "false"}, {"NullMovePruning", "false"},
+                              {"AspirationWindow", "40"}, {"PonderCredit", "35"}};
+  for (const auto &c : changes) OptionChange(&options, c[0], c[1]);
+  EXPECT_EQ(search.UseNull, 1);  // not before the next snapshot
+  SearchInit(&SearchOptions);
   EXPECT_EQ(search.UseNull, 0);
   EXPECT_EQ(search.UseNullVer, 1);
   EXPECT_EQ(search.AspirationWindow, 15);  // tuned, the option is not used

@@ -25,12 +25,17 @@ class SearchParamsTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    SearchInit(&Option);
+    SearchInit(&SearchOptions);
     memset(&sp_, 0, sizeof sp_);
     memset(&sd_, 0, sizeof sd_);
     memset(&ss_, 0, sizeof ss_);
     TimerStart(&sd_.timer);
     ASSERT_EQ(BoardFromFen(&board_, GAME_START_FEN, 0), FEN_SUCCESS);
+  }
+  // An option change, then the snapshot a search takes when it starts.
+  static void SetOption(const char *name, const char *value) {
+    qelchess_set_option(name, value);
+    SearchInit(&SearchOptions);
   }
   // Pretends the search started `seconds` ago.
   void Age(double seconds) {
@@ -175,7 +180,7 @@ TEST_F(SearchParamsTest, MoveOverheadIsKeptBackFromEveryKindOfLimit) {
   };
   for (const Case &c : fixed) {
     SCOPED_TRACE(c.name);
-    qelchess_set_option("Move Overhead", c.overhead);
+    SetOption("Move Overhead", c.overhead);
     memset(&sp_, 0, sizeof sp_);
     sp_.ST = c.st;
     IterateSetTime(&board_, &sp_, &sd_, &ss_);
@@ -183,9 +188,9 @@ TEST_F(SearchParamsTest, MoveOverheadIsKeptBackFromEveryKindOfLimit) {
     EXPECT_NEAR(sp_.maxtime, c.planned, 1e-3 * (1 + c.planned));
   }
   // With the whole clock allowed for the last move, only the overhead keeps the plan inside it.
-  qelchess_set_option("FinalCutoff", "100");
+  SetOption("FinalCutoff", "100");
   auto plan = [this](const char *overhead, float clock, float inc) {
-    qelchess_set_option("Move Overhead", overhead);
+    SetOption("Move Overhead", overhead);
     memset(&sp_, 0, sizeof sp_);
     sp_.timelimit = clock;
     sp_.TCinc = inc;
@@ -266,7 +271,7 @@ TEST_F(SearchParamsTest, UciGoTakesTheMoversClockInSeconds) {
   go.movestogo = 12;
   movelist_t only;
   MoveListInit(&only);
-  SearchParamsCreateGo(&sp_, &board_, &go, &only, &Option);
+  SearchParamsCreateGo(&sp_, &board_, &go, &only);
   EXPECT_EQ(sp_.protocol, 0);
   EXPECT_FLOAT_EQ(sp_.timelimit, 61.0f);
   EXPECT_FLOAT_EQ(sp_.TCinc, 1.5f);
@@ -284,7 +289,7 @@ TEST_F(SearchParamsTest, UciGoTakesTheMoversClockInSeconds) {
   ASSERT_NE(MoveFromString(&black, &e5, "e5"), 0);
   leaf l{e5, 0};
   MoveListAdd(&black, &only, &l);
-  SearchParamsCreateGo(&sp_, &black, &go, &only, &Option);
+  SearchParamsCreateGo(&sp_, &black, &go, &only);
   EXPECT_FLOAT_EQ(sp_.timelimit, 59.5f);
   EXPECT_FLOAT_EQ(sp_.TCinc, 0.5f);
   // A ponder search runs until "ponderhit" or "stop".
@@ -310,7 +315,7 @@ TEST_F(SearchParamsTest, UciRecordGoesThroughTheGoFields) {
   uci.depth = 20;
   uci.infinite = 1;
   MoveListInit(&uci.movelist);
-  SearchParamsCreateUci(&sp_, &uci, &Option);
+  SearchParamsCreateUci(&sp_, &uci);
   EXPECT_FLOAT_EQ(sp_.timelimit, 0.5f);
   EXPECT_EQ(sp_.SearchDepth, 20);
   EXPECT_EQ(sp_.infinite, 1);

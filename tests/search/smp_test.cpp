@@ -28,7 +28,7 @@ namespace {
 class SmpTest : public IterateFixture {
  protected:
   void TearDown() override {
-    OptionSet(&Option, "Threads", "1");
+    qelchess_set_option("Threads", "1");
     SmpSetThreads(1);
     IterateFixture::TearDown();
   }
@@ -39,7 +39,7 @@ class SmpTest : public IterateFixture {
     ETableZero(&ETable);
   }
   void Run(const char *threads) {
-    ASSERT_EQ(OptionSet(&Option, "Threads", threads), 1);
+    qelchess_set_option("Threads", threads);
     IterateFixture::Run();
     // Nothing runs on after the search has answered.
     EXPECT_FALSE(SmpRunning());

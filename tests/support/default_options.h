@@ -1,12 +1,12 @@
 #pragma once
-// A registry of the built-in defaults that belongs to the tests, not to the
-// program: what a test hands to the readers of options (SearchInit) when it
-// wants the switches a fresh start-up would give.
-#include "base/option.h"
+// The search settings a fresh start-up gives: what a test hands to SearchInit when it
+// wants the default switches. Declaring the options writes their defaults into every
+// module's settings record, so no test sees another's changes.
+#include "app/options.h"
+#include "search/switches.h"
 
-// Refilled on every call, so that no test sees another's changes.
-inline option_list_t *DefaultOptions() {
+inline const search_options_t *DefaultSearchOptions() {
   static option_list_t options;
-  OptionInit(&options);
-  return &options;
+  ProgramOptionsInit(&options);
+  return &SearchOptions;
 }

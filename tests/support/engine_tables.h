@@ -17,8 +17,8 @@ inline void EngineTablesInit() {
     BitBoardInit();
     HashKeyInit();
     MagicInit();
-    EvalInit(nullptr);
-    PSTInit(nullptr);
+    EvalInit();
+    PSTInit();
     MaterialInit();
     return true;
   }();
