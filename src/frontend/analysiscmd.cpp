@@ -10,7 +10,6 @@
 #include "board/movelist.h"
 #include "board/notation.h"
 #include "book/book.h"
-#include "frontend/cmdutil.h"
 #include "frontend/exclude.h"
 #include "record/game.h"
 #include "record/protocol.h"

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/cmdutil.h"
 #include "frontend/help.h"
 #include "record/protocol.h"
 #include "base/log.h"
