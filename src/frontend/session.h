@@ -7,8 +7,8 @@ struct protocol_t;
 
 struct session_t {
   protocol_t *protocol;  // the game, clocks, flags and dialect of the session
-  // Set by a handler that released its own line and ran on (a count that listens for
-  // input, the player list): the line waiting now is the next command.
+  // Set by a handler that released its own line and ran on (a perft count that listens
+  // for input, annotate, the test suites): the line waiting now is the next command.
   bool line_left_for_loop;
   // The end of the current game has been saved and counted: once per game.
   bool game_recorded;
@@ -21,7 +21,10 @@ struct session_t {
   int clocks_filed_for;
 };
 
-// The session of the program: on the protocol record Protocol.
+// The session of the program, on the protocol record Protocol. The start-up hands it to
+// the command loop, and everything below works on the session it is handed; only the
+// answers a search or a perft count call back without one (in-search commands, UCI's
+// "isready" during "go perft") name it.
 extern session_t Session;
 
 // The words of one command line: word[0] the first word, word[1] the rest after it,
