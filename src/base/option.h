@@ -34,7 +34,7 @@ struct option_decl_t {
   const char *max;
   const char *default_;
   int mode;              // OPTION_XBOARD | OPTION_UCI: the dialects that list it
-  option_apply_t apply;  // null only for an option that nothing reads
+  option_apply_t apply;  // null for a value that only another option's hook reads
   option_push_t push;
 };
 
