@@ -13,34 +13,17 @@ namespace {
 
 int RankOf(int sq) { return sq >> 3; }
 
-// The castling rights in the order K, Q, k, q with their colour, wing and rook square.
-struct castle_right_t {
-  short bit;
-  int colour;
-  int wing;  // 0 king side, 1 queen side
-  char letter;
-};
-constexpr castle_right_t kRights[4] = {
-    {WKINGCASTLE, white, 0, 'K'},
-    {WQUEENCASTLE, white, 1, 'Q'},
-    {BKINGCASTLE, black, 0, 'k'},
-    {BQUEENCASTLE, black, 1, 'q'},
-};
-
-int8_t *RookSquare(board_t *board, int right) {
+// Where the rook square of kCastleRights[right] is kept.
+int8_t *CastleRookSlot(board_t *board, int right) {
   int8_t *squares[4] = {&board->wkrc, &board->wqrc, &board->bkrc, &board->bqrc};
-  return squares[right];
-}
-int RookSquare(const board_t *board, int right) {
-  const int squares[4] = {board->wkrc, board->wqrc, board->bkrc, board->bqrc};
   return squares[right];
 }
 
 // A castling right is usable when the colour's only king stands on its first
 // rank and an own rook stands on the rook square on the right side of it.
 bool CastlingRightUsable(const board_t *board, int right) {
-  const castle_right_t &r = kRights[right];
-  const int rc = RookSquare(board, right);
+  const castle_right_t &r = kCastleRights[right];
+  const int rc = CastleRookSquare(board, right);
   if (nbits(board->b[r.colour][king]) != 1) return false;
   const int k = board->king[r.colour];
   if (RankOf(k) != rank1[r.colour]) return false;
@@ -166,9 +149,9 @@ int OuterMostRook(BitBoard rook, int side, int wing, int king) {
 
 void BoardUpdateCastlingRooks(board_t *board) {
   for (int right = 0; right < 4; right++) {
-    const castle_right_t &r = kRights[right];
+    const castle_right_t &r = kCastleRights[right];
     if (!(board->flag & r.bit)) continue;
-    int8_t *rc = RookSquare(board, right);
+    int8_t *rc = CastleRookSlot(board, right);
     if (*rc == -1) *rc = static_cast<int8_t>(OuterMostRook(board->b[r.colour][rook], r.colour, r.wing, board->king[r.colour]));
     // A right that names no own rook beside a king on its first rank would let
     // castling conjure a rook from nothing: drop it.

@@ -67,6 +67,27 @@ struct board_t {
   HashType stack[KEYSTACK_SIZE];  // stack[i]: key of the position at ply Game50 + i
 };
 
+// The four castling rights in the order K, Q, k, q (the order of FEN), with
+// their colour, wing and letter.
+struct castle_right_t {
+  short bit;
+  int colour;
+  int wing;  // 0 king side, 1 queen side
+  char letter;
+};
+inline constexpr castle_right_t kCastleRights[4] = {
+    {WKINGCASTLE, white, 0, 'K'},
+    {WQUEENCASTLE, white, 1, 'Q'},
+    {BKINGCASTLE, black, 0, 'k'},
+    {BQUEENCASTLE, black, 1, 'q'},
+};
+
+// The rook square of kCastleRights[right], -1 when unknown.
+inline int CastleRookSquare(const board_t *board, int right) {
+  const int squares[4] = {board->wkrc, board->wqrc, board->bkrc, board->bqrc};
+  return squares[right];
+}
+
 // Clears every field; ep and the castling rook squares become -1.
 void BoardInit(board_t *board);
 // Copies the whole record.

@@ -42,25 +42,6 @@ bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 int FileOf(int sq) { return sq & 7; }
 int RankOf(int sq) { return sq >> 3; }
 
-// The castling rights in the order K, Q, k, q with their colour, wing and rook square.
-struct castle_right_t {
-  short bit;
-  int colour;
-  int wing;  // 0 king side, 1 queen side
-  char letter;
-};
-constexpr castle_right_t kRights[4] = {
-    {WKINGCASTLE, white, 0, 'K'},
-    {WQUEENCASTLE, white, 1, 'Q'},
-    {BKINGCASTLE, black, 0, 'k'},
-    {BQUEENCASTLE, black, 1, 'q'},
-};
-
-int RookSquare(const board_t *board, int right) {
-  const int squares[4] = {board->wkrc, board->wqrc, board->bkrc, board->bqrc};
-  return squares[right];
-}
-
 // Whether an en passant target square is consistent with the position: on the
 // sixth rank seen from the side to move, the square and the one the pawn came
 // from empty, the enemy pawn just in front of it, and a pawn of the side to
@@ -97,17 +78,12 @@ void Append(char *out, size_t size, size_t *len, const char *fmt, ...) {
   if (n > 0) *len += static_cast<size_t>(n) < size - *len ? static_cast<size_t>(n) : size - *len - 1;
 }
 
-}  // namespace
+// The steps of FenParse, one per field. Each reads its field from *text on,
+// moves *text past it and returns 0, or the number of the error it found.
 
-namespace {
-
-// BoardFromFen's work: 0 on success, else the number of the first error.
-int FenParse(board_t *board, const char *fen, int frc) {
-  BoardInit(board);
-  if (fen == nullptr) return kFenNull;
-  const char *p = fen;
-
-  // Placement, from rank 8 down.
+// Piece placement, from rank 8 down, with the material sums it implies.
+int FenPlacement(board_t *board, const char **text) {
+  const char *p = *text;
   if (*p != ' ') {
     int r = 56, c = 0;
     while (*p != ' ') {
@@ -142,7 +118,12 @@ int FenParse(board_t *board, const char *fen, int frc) {
       p++;
     }
   }
+  *text = p;
+  return 0;
+}
 
+// The fields derived from the pieces alone.
+void FenDerivedFields(board_t *board) {
   for (int c = white; c <= black; c++) {
     board->pmaterial[c] = static_cast<short>(board->material[c] - nbits(board->b[c][pawn]) * PieceValues.ValueP);
     board->king[c] = KingSquare(board, c);
@@ -151,16 +132,22 @@ int FenParse(board_t *board, const char *fen, int frc) {
   BoardUpdateCBoard(board);
   BoardUpdateMvboard(board);
   BoardUpdateMaterialIndex(board);
+}
 
-  // Side to move.
-  p++;
+// Side to move, after the space that ends the placement.
+int FenSideToMove(board_t *board, const char **text) {
+  const char *p = *text + 1;
   if (*p != 'w' && *p != 'b') return FenError(3);
   board->side = *p == 'w' ? white : black;
   p++;
   if (*p != ' ') return FenError(4);
-  p++;
+  *text = p + 1;
+  return 0;
+}
 
-  // Castling rights: KQkq, or the files of the castling rooks (Fischer Random).
+// Castling rights: KQkq, or the files of the castling rooks (Fischer Random).
+int FenCastling(board_t *board, const char **text, int frc) {
+  const char *p = *text;
   if (frc) board->flag |= FISCHERANDOM;
   board->wqrc = board->wkrc = board->bqrc = board->bkrc = -1;
   while (*p != ' ') {
@@ -201,9 +188,13 @@ int FenParse(board_t *board, const char *fen, int frc) {
     p++;
   }
   BoardUpdateCastlingRooks(board);
-  p++;
+  *text = p + 1;
+  return 0;
+}
 
-  // En passant square.
+// En passant square.
+int FenEnPassant(board_t *board, const char **text) {
+  const char *p = *text;
   board->ep = -1;
   if (*p == '-') {
     p++;
@@ -215,33 +206,56 @@ int FenParse(board_t *board, const char *fen, int frc) {
     if (EnPassantUsable(board, ep)) board->ep = static_cast<short>(ep);
     p += 2;
   }
+  *text = p;
+  return 0;
+}
 
-  board->in_check = InCheck(board, board->side);
-  board->xin_check = InCheck(board, board->side ^ 1);
-
-  // Counters: absent in EPD lines, which carry operations instead.
-  int clock = 0, fullmove = 1;
+// The half-move clock and the full-move number: absent in EPD lines, which
+// carry operations instead.
+int FenCounters(const char **text, int *clock, int *fullmove) {
+  const char *p = *text;
+  *clock = 0;
+  *fullmove = 1;
   if (p[0] == ' ' && IsDigit(p[1])) {
     p++;
     while (*p != ' ') {
       if (*p == '\0') return FenError(10);
       if (!IsDigit(*p)) return FenError(9);
-      clock = clock * 10 + (*p - '0');
-      if (clock > kMaxHalfMoveClock) clock = kMaxHalfMoveClock;
+      *clock = *clock * 10 + (*p - '0');
+      if (*clock > kMaxHalfMoveClock) *clock = kMaxHalfMoveClock;
       p++;
     }
     p++;
     if (*p != '\0') {
-      fullmove = 0;
+      *fullmove = 0;
       for (; *p != '\0' && !IsWhite(*p); p++) {
         if (!IsDigit(*p)) return FenError(11);
-        fullmove = fullmove * 10 + (*p - '0');
-        if (fullmove > kMaxFullMove) fullmove = kMaxFullMove;
+        *fullmove = *fullmove * 10 + (*p - '0');
+        if (*fullmove > kMaxFullMove) *fullmove = kMaxFullMove;
       }
-      if (fullmove == 0) fullmove = 1;
+      if (*fullmove == 0) *fullmove = 1;
     }
   }
+  *text = p;
+  return 0;
+}
 
+// BoardFromFen's work: 0 on success, else the number of the first error.
+int FenParse(board_t *board, const char *fen, int frc) {
+  BoardInit(board);
+  if (fen == nullptr) return kFenNull;
+  const char *p = fen;
+  if (const int error = FenPlacement(board, &p)) return error;
+  FenDerivedFields(board);
+  if (const int error = FenSideToMove(board, &p)) return error;
+  if (const int error = FenCastling(board, &p, frc)) return error;
+  if (const int error = FenEnPassant(board, &p)) return error;
+
+  board->in_check = InCheck(board, board->side);
+  board->xin_check = InCheck(board, board->side ^ 1);
+
+  int clock = 0, fullmove = 1;
+  if (const int error = FenCounters(&p, &clock, &fullmove)) return error;
   board->GameCnt = 2 * (fullmove - 1) + board->side;
   board->Game50 = board->GameCnt - clock;
   for (int i = 0; i < clock; i++) board->stack[i] = 0;
@@ -311,12 +325,12 @@ void BoardToFen(const board_t *board, char *fen, size_t size) {
     Append(fen, size, &len, "-");
   } else {
     for (int right = 0; right < 4; right++) {
-      const castle_right_t &r = kRights[right];
+      const castle_right_t &r = kCastleRights[right];
       if (!(board->flag & r.bit)) continue;
       char letter = r.letter;
       // In Fischer Random Chess the letter K/Q/k/q means the outermost rook of
       // its wing; name any other castling rook by its file so a re-parse finds it.
-      const int rc = RookSquare(board, right);
+      const int rc = CastleRookSquare(board, right);
       if ((board->flag & FISCHERANDOM) && rc >= 0 && rc < 64 &&
           OuterMostRook(board->b[r.colour][rook], r.colour, r.wing, board->king[r.colour]) != rc)
         letter = static_cast<char>((r.colour == white ? 'A' : 'a') + FileOf(rc));
@@ -439,7 +453,7 @@ void BoardShow(const board_t *board) {
   OutputConsole("Repeat=%d\n", BoardRepeat(board));
   OutputConsole("FEN=%s\n", fen);
   OutputConsole("%s", board->side == white ? "white  " : "black  ");
-  for (const castle_right_t &r : kRights)
+  for (const castle_right_t &r : kCastleRights)
     if (board->flag & r.bit) OutputConsole("%c", r.letter);
   if (board->ep >= 0 && board->ep < 64) OutputConsole("  %s", algbr[board->ep]);
   static constexpr const char *kFrame = "    +---+---+---+---+---+---+---+---+\n";
