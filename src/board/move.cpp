@@ -110,150 +110,144 @@ void CheckBoard(const board_t *board, const char *where, int move) {
 }
 #endif
 
+// The steps of MakeS. They are forced inline: make/unmake is the hottest
+// code of perft and the search, and each step runs once per move.
+
+// A word that does not fit the position must not make us write outside the
+// record: drop flags that the moving piece cannot carry.
 template <int side>
-void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
-  constexpr int xside = side ^ 1;
-  constexpr int push = side == white ? 8 : -8;
-  constexpr short own_rights = side == white ? (WKINGCASTLE | WQUEENCASTLE) : (BKINGCASTLE | BQUEENCASTLE);
-  constexpr short own_kingside = side == white ? WKINGCASTLE : BKINGCASTLE;
-  constexpr short own_queenside = side == white ? WQUEENCASTLE : BQUEENCASTLE;
-  constexpr short their_kingside = side == white ? BKINGCASTLE : WKINGCASTLE;
-  constexpr short their_queenside = side == white ? BQUEENCASTLE : WQUEENCASTLE;
-
-  int move = *move_ptr;
-  const int f = MoveFrom(move), t = MoveTo(move);
-  const int fp = board->cboard[f];
-  const int tp = board->cboard[t];
-  const bool was_in_check = board->in_check, was_giving_check = board->xin_check;
-
-  // A word that does not fit the position must not make us write outside the
-  // record: drop flags that the moving piece cannot carry.
+[[gnu::always_inline]] inline int SanitizeMove(const board_t *board, int move, int fp, int t) {
   if (move & (PROMOTION_MASK | ENPASSANT | CASTLING)) {
     const int p = MovePromotion(move);
     if (p && (fp != pawn || p < knight || p > queen)) move &= ~PROMOTION_MASK;
     if ((move & ENPASSANT) && (fp != pawn || board->ep < 0)) move &= ~ENPASSANT;
     if ((move & CASTLING) && (fp != king || CastlingRookSquare(board, side, (t & 4) != 0) < 0)) move &= ~CASTLING;
   }
+  return move;
+}
 
-  undo->mvboard = board->Mvboard[t];
-  // The key of the position before the move goes on the repetition stack.
-  PlyStateSave(board, undo);
-
-  board->b[side][fp] = (board->b[side][fp] & ~Bit(f)) | Bit(t);
-
-  board->HashKey ^= hashcode[side][fp][f] ^ hashcode[side][fp][t];
-  if (fp == king) board->king[side] = static_cast<short>(t);
-  if (board->ep >= 0) board->HashKey ^= ephash[board->ep];
-  board->PSTO += Pst[fp][side][t][0] - Pst[fp][side][f][0];
-  board->PSTE += Pst[fp][side][t][1] - Pst[fp][side][f][1];
-
-  if (board->flag & 0xf) {
-    short lost = 0;
-    if (fp == king)
-      lost |= own_rights;
-    else if (fp == rook && f == CastlingRookSquare(board, side, true))
-      lost |= own_kingside;
-    else if (fp == rook && f == CastlingRookSquare(board, side, false))
-      lost |= own_queenside;
-    if (tp == rook && !(move & CASTLING)) {
-      if (t == CastlingRookSquare(board, xside, true))
-        lost |= their_kingside;
-      else if (t == CastlingRookSquare(board, xside, false))
-        lost |= their_queenside;
-    }
-    ClearRights(board, lost);
+// The rights lost by moving a king or rook from f, or by taking a rook on t.
+template <int side>
+[[gnu::always_inline]] inline void LoseCastlingRights(board_t *board, int move, int f, int t, int fp, int tp) {
+  constexpr int xside = side ^ 1;
+  constexpr short own_rights = side == white ? (WKINGCASTLE | WQUEENCASTLE) : (BKINGCASTLE | BQUEENCASTLE);
+  constexpr short own_kingside = side == white ? WKINGCASTLE : BKINGCASTLE;
+  constexpr short own_queenside = side == white ? WQUEENCASTLE : BQUEENCASTLE;
+  constexpr short their_kingside = side == white ? BKINGCASTLE : WKINGCASTLE;
+  constexpr short their_queenside = side == white ? BQUEENCASTLE : WQUEENCASTLE;
+  short lost = 0;
+  if (fp == king)
+    lost |= own_rights;
+  else if (fp == rook && f == CastlingRookSquare(board, side, true))
+    lost |= own_kingside;
+  else if (fp == rook && f == CastlingRookSquare(board, side, false))
+    lost |= own_queenside;
+  if (tp == rook && !(move & CASTLING)) {
+    if (t == CastlingRookSquare(board, xside, true))
+      lost |= their_kingside;
+    else if (t == CastlingRookSquare(board, xside, false))
+      lost |= their_queenside;
   }
+  ClearRights(board, lost);
+}
 
-  if (move & CASTLING) {
-    // Castling is irreversible: the half-move clock starts again.
-    board->Game50 = board->GameCnt;
-    const bool kingside = (t & 4) != 0;
-    const int rf = CastlingRookSquare(board, side, kingside);
-    const int rt = kingside ? kingside_rook_to[side] : queenside_rook_to[side];
-    board->b[side][rook] = (board->b[side][rook] & ~Bit(rf)) | Bit(rt);
-    // In Fischer Random Chess king and rook may share squares: this order leaves them right.
-    board->cboard[rf] = empty;
-    board->Mvboard[rf] = 0;
-    board->cboard[f] = empty;
-    board->Mvboard[f] = 0;
-    board->cboard[rt] = rook;
-    board->Mvboard[rt] = 1;
-    board->cboard[t] = king;
-    board->Mvboard[t] = 0;
-    UpdateFriends(board, side);
-    board->HashKey ^= hashcode[side][rook][rf] ^ hashcode[side][rook][rt];
-    board->castled[side] = 1;
-    board->ep = -1;
-    board->PSTO += Pst[rook][side][rt][0] - Pst[rook][side][rf][0];
-    board->PSTE += Pst[rook][side][rt][1] - Pst[rook][side][rf][1];
-  } else {
-    board->cboard[f] = empty;
-    board->cboard[t] = fp;
-    board->Mvboard[t] = board->Mvboard[f] + 1;
-    board->Mvboard[f] = 0;
-    board->friends[side] = (board->friends[side] & ~Bit(f)) | Bit(t);
-    if (fp == pawn) board->PawnHashKey ^= hashcode[side][pawn][f] ^ hashcode[side][pawn][t];
+// Castling, after the king's bitboard, key and piece-square sums moved: the
+// rook and the mailbox.
+template <int side>
+[[gnu::always_inline]] inline void MakeCastling(board_t *board, int f, int t) {
+  // Castling is irreversible: the half-move clock starts again.
+  board->Game50 = board->GameCnt;
+  const bool kingside = (t & 4) != 0;
+  const int rf = CastlingRookSquare(board, side, kingside);
+  const int rt = kingside ? kingside_rook_to[side] : queenside_rook_to[side];
+  board->b[side][rook] = (board->b[side][rook] & ~Bit(rf)) | Bit(rt);
+  // In Fischer Random Chess king and rook may share squares: this order leaves them right.
+  board->cboard[rf] = empty;
+  board->Mvboard[rf] = 0;
+  board->cboard[f] = empty;
+  board->Mvboard[f] = 0;
+  board->cboard[rt] = rook;
+  board->Mvboard[rt] = 1;
+  board->cboard[t] = king;
+  board->Mvboard[t] = 0;
+  UpdateFriends(board, side);
+  board->HashKey ^= hashcode[side][rook][rf] ^ hashcode[side][rook][rt];
+  board->castled[side] = 1;
+  board->ep = -1;
+  board->PSTO += Pst[rook][side][rt][0] - Pst[rook][side][rf][0];
+  board->PSTE += Pst[rook][side][rt][1] - Pst[rook][side][rf][1];
+}
 
-    if (tp != empty) {
-      board->b[xside][tp] &= ~Bit(t);
-      board->friends[xside] &= ~Bit(t);
-      move |= tp << 15;
-      board->HashKey ^= hashcode[xside][tp][t];
-      if (tp == pawn) board->PawnHashKey ^= hashcode[xside][pawn][t];
-      Sums(board, xside, tp, t, -1);
-      IndexRemove(board, xside, tp);
-    }
+// The piece of kind tp on t leaves the board; returns the move with the capture recorded.
+template <int side>
+[[gnu::always_inline]] inline int MakeCapture(board_t *board, int move, int t, int tp) {
+  constexpr int xside = side ^ 1;
+  board->b[xside][tp] &= ~Bit(t);
+  board->friends[xside] &= ~Bit(t);
+  board->HashKey ^= hashcode[xside][tp][t];
+  if (tp == pawn) board->PawnHashKey ^= hashcode[xside][pawn][t];
+  Sums(board, xside, tp, t, -1);
+  IndexRemove(board, xside, tp);
+  return move | tp << 15;
+}
 
-    if (const int p = MovePromotion(move)) {
-      // The counts must match the bitboards at each step of the material index.
-      board->b[side][pawn] &= ~Bit(t);
-      IndexRemove(board, side, pawn);
-      board->b[side][p] |= Bit(t);
-      IndexAdd(board, side, p);
-      board->cboard[t] = p;
-      board->HashKey ^= hashcode[side][pawn][t] ^ hashcode[side][p][t];
-      board->PawnHashKey ^= hashcode[side][pawn][t];
-      Sums(board, side, pawn, t, -1);
-      Sums(board, side, p, t, +1);
-    }
+// The pawn on t becomes a piece of kind p.
+template <int side>
+[[gnu::always_inline]] inline void MakePromotion(board_t *board, int t, int p) {
+  // The counts must match the bitboards at each step of the material index.
+  board->b[side][pawn] &= ~Bit(t);
+  IndexRemove(board, side, pawn);
+  board->b[side][p] |= Bit(t);
+  IndexAdd(board, side, p);
+  board->cboard[t] = p;
+  board->HashKey ^= hashcode[side][pawn][t] ^ hashcode[side][p][t];
+  board->PawnHashKey ^= hashcode[side][pawn][t];
+  Sums(board, side, pawn, t, -1);
+  Sums(board, side, p, t, +1);
+}
 
-    if (move & ENPASSANT) {
-      // ep still holds the square the pawn skipped; the victim stands behind it.
-      const int c = board->ep - push;
-      board->b[xside][pawn] &= ~Bit(c);
-      board->friends[xside] &= ~Bit(c);
-      board->cboard[c] = empty;
-      board->HashKey ^= hashcode[xside][pawn][c];
-      board->PawnHashKey ^= hashcode[xside][pawn][c];
-      Sums(board, xside, pawn, c, -1);
-      IndexRemove(board, xside, pawn);
-      move |= pawn << 15;
-    }
+// The pawn taken en passant leaves the board; returns the move with the capture recorded.
+template <int side>
+[[gnu::always_inline]] inline int MakeEnPassant(board_t *board, int move) {
+  constexpr int xside = side ^ 1;
+  constexpr int push = side == white ? 8 : -8;
+  // ep still holds the square the pawn skipped; the victim stands behind it.
+  const int c = board->ep - push;
+  board->b[xside][pawn] &= ~Bit(c);
+  board->friends[xside] &= ~Bit(c);
+  board->cboard[c] = empty;
+  board->HashKey ^= hashcode[xside][pawn][c];
+  board->PawnHashKey ^= hashcode[xside][pawn][c];
+  Sums(board, xside, pawn, c, -1);
+  IndexRemove(board, xside, pawn);
+  return move | pawn << 15;
+}
 
-    board->ep = -1;
-    if ((move & CAPTURE_MASK) || fp == pawn) {
-      board->Game50 = board->GameCnt;
-      if (fp == pawn && (f - t == 16 || t - f == 16)) {
-        // Keep the en passant square only when an enemy pawn can use it, so
-        // that the key stays the Polyglot key.
-        const int m = (f + t) / 2;
-        if (bitboards.MoveArray[ptype[side]][m] & board->b[xside][pawn]) {
-          board->ep = static_cast<short>(m);
-          board->HashKey ^= ephash[m];
-        }
-      }
+// After a capture or pawn move: the half-move clock restarts, and a double
+// step may leave an en passant square.
+template <int side>
+[[gnu::always_inline]] inline void MakeIrreversible(board_t *board, int f, int t, int fp) {
+  constexpr int xside = side ^ 1;
+  board->Game50 = board->GameCnt;
+  if (fp == pawn && (f - t == 16 || t - f == 16)) {
+    // Keep the en passant square only when an enemy pawn can use it, so
+    // that the key stays the Polyglot key.
+    const int m = (f + t) / 2;
+    if (bitboards.MoveArray[ptype[side]][m] & board->b[xside][pawn]) {
+      board->ep = static_cast<short>(m);
+      board->HashKey ^= ephash[m];
     }
   }
+}
 
-  board->side = xside;
-  board->HashKey ^= Sidehash;
-  board->blocker = board->friends[white] | board->friends[black];
-  board->phase = Material[board->material_index].phase;
-
-  // Neither king was attacked by the other side before an ordinary move (the
-  // flags say so): a check now comes from the moved piece or from a line that
-  // its from-square opened. Castling and en passant move or remove two pieces;
-  // they, a king move and a position that was already in check get the full test.
+// Neither king was attacked by the other side before an ordinary move (the
+// flags say so): a check now comes from the moved piece or from a line that
+// its from-square opened. Castling and en passant move or remove two pieces;
+// they, a king move and a position that was already in check get the full test.
+template <int side>
+[[gnu::always_inline]] inline void UpdateCheckFlags(board_t *board, int move, int f, int t, int fp,
+                                                    bool was_in_check, bool was_giving_check) {
+  constexpr int xside = side ^ 1;
   const int their_king = board->king[xside] & 63, own_king = board->king[side] & 63;
   const bool two_pieces = (move & (CASTLING | ENPASSANT)) != 0;
   if (two_pieces || was_giving_check)
@@ -265,6 +259,52 @@ void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
     board->xin_check = Attacked<xside>(board, own_king);
   else
     board->xin_check = AttackedThrough<xside>(board, own_king, f);
+}
+
+template <int side>
+void MakeS(board_t *board, int *move_ptr, undo_t *undo) {
+  constexpr int xside = side ^ 1;
+  const int f = MoveFrom(*move_ptr), t = MoveTo(*move_ptr);
+  const int fp = board->cboard[f];
+  const int tp = board->cboard[t];
+  const bool was_in_check = board->in_check, was_giving_check = board->xin_check;
+  int move = SanitizeMove<side>(board, *move_ptr, fp, t);
+
+  undo->mvboard = board->Mvboard[t];
+  // The key of the position before the move goes on the repetition stack.
+  PlyStateSave(board, undo);
+
+  // The moving piece; for castling this is the king.
+  board->b[side][fp] = (board->b[side][fp] & ~Bit(f)) | Bit(t);
+  board->HashKey ^= hashcode[side][fp][f] ^ hashcode[side][fp][t];
+  if (fp == king) board->king[side] = static_cast<short>(t);
+  if (board->ep >= 0) board->HashKey ^= ephash[board->ep];
+  board->PSTO += Pst[fp][side][t][0] - Pst[fp][side][f][0];
+  board->PSTE += Pst[fp][side][t][1] - Pst[fp][side][f][1];
+
+  if (board->flag & 0xf) LoseCastlingRights<side>(board, move, f, t, fp, tp);
+
+  if (move & CASTLING) {
+    MakeCastling<side>(board, f, t);
+  } else {
+    board->cboard[f] = empty;
+    board->cboard[t] = fp;
+    board->Mvboard[t] = board->Mvboard[f] + 1;
+    board->Mvboard[f] = 0;
+    board->friends[side] = (board->friends[side] & ~Bit(f)) | Bit(t);
+    if (fp == pawn) board->PawnHashKey ^= hashcode[side][pawn][f] ^ hashcode[side][pawn][t];
+    if (tp != empty) move = MakeCapture<side>(board, move, t, tp);
+    if (const int p = MovePromotion(move)) MakePromotion<side>(board, t, p);
+    if (move & ENPASSANT) move = MakeEnPassant<side>(board, move);
+    board->ep = -1;
+    if ((move & CAPTURE_MASK) || fp == pawn) MakeIrreversible<side>(board, f, t, fp);
+  }
+
+  board->side = xside;
+  board->HashKey ^= Sidehash;
+  board->blocker = board->friends[white] | board->friends[black];
+  board->phase = Material[board->material_index].phase;
+  UpdateCheckFlags<side>(board, move, f, t, fp, was_in_check, was_giving_check);
 
   undo->move = move;
   *move_ptr = move;
