@@ -8,12 +8,9 @@
 #include "eval/etable.h"
 #include "eval/evalctx.h"
 #include "eval/evaldata.h"
+#include "eval/evalsteps.h"
 #include "eval/kbpk.h"
 #include "eval/kpk.h"
-#include "eval/kppp_k.h"
-#include "eval/kppp_kpp_.h"
-#include "eval/krkp.h"
-#include "eval/krpkr.h"
 #include "eval/ptable.h"
 #include "board/material.h"
 #include "board/pin.h"
@@ -68,6 +65,147 @@ void ParseWindow(const char *text, int *alpha, int *beta) {
   }
 }
 
+// The steps of EvaluateEx, forced inline: the evaluation runs at almost every
+// node of the search.
+
+// Whether the cached entry in slot answers for the window; its score then.
+[[gnu::always_inline]] inline bool CacheAnswers(const etable_slot_t *slot, const board_t *board, int alpha, int beta,
+                                                int *score) {
+  const etable_slot_t cached = ETableRead(slot);
+  if (cached.ekey != static_cast<uint32_t>(board->HashKey >> 32)) return false;
+  *score = cached.score;
+  return (cached.flags == UPPERBOUND && cached.score <= alpha) || cached.flags == EXACTSCORE ||
+         (cached.flags == LOWERBOUND && cached.score >= beta);
+}
+
+// What the endgame knowledge leaves for the rest of the evaluation.
+struct endgame_t {
+  int kind;   // EG_NONE, or how the final sum is bounded or scaled by score
+  int score;
+  bool lazy;  // the cheap estimates may stand in for the full evaluation
+};
+
+// The endgame scorers and the bare king: true when they decide the score,
+// which goes to *exact.
+[[gnu::always_inline]] inline bool EndgameKnowledge(const board_t *board, const material_slot_t &mat,
+                                                    endgame_t *eg, int *exact) {
+  const int side = board->side, xside = side ^ 1;
+  eg->kind = EG_NONE;
+  eg->lazy = true;
+  eg->score = ScorePawnEndgame(board, mat.recog, &eg->kind);
+  if (eg->kind == EG_EXACT) {
+    *exact = eg->score;
+    return true;
+  }
+  if (eg->kind != EG_NONE) eg->lazy = false;
+
+  const bool ending = board->phase > 5;
+  if (ending) {
+    if (board->material[xside] == 0 && !board->b[side][pawn]) {
+      *exact = LoneKing(board, side, xside);
+      return true;
+    }
+    if (board->material[side] == 0 && !board->b[xside][pawn]) {
+      *exact = LoneKing(board, side, side);
+      return true;
+    }
+  }
+
+  int kind = EG_NONE, score = 0;
+  if (ScorePieceEndgame(board, mat.recog, &score, &kind)) {
+    if (kind == EG_EXACT) {
+      *exact = score;
+      return true;
+    }
+    eg->lazy = false;
+    eg->kind = kind;
+    eg->score = score;
+  }
+
+  // Where a side cannot mate or has no pawns the final adjustments move the
+  // score far from the estimates: no lazy exit.
+  if (ending && ((mat.flags & (WHITE_NO_MATE | BLACK_NO_MATE)) || !board->b[side][pawn] || !board->b[xside][pawn]))
+    eg->lazy = false;
+  return false;
+}
+
+// Tier 1: the material and piece-square estimate, with the side to move's bonus.
+[[gnu::always_inline]] inline int MaterialEstimate(const board_t *board, int sign) {
+  int e = Taper(board, sign * (board->O + board->PSTO), sign * (board->E + board->PSTE)) +
+          Taper(board, evals.stm_bonusO, evals.stm_bonusE);
+  if (EvalRandomize) {
+    // The parity of the bytes of the seed XOR the key: fixed for each position.
+    const uint64_t mix = (_Random ^ board->HashKey) * 0x0101010101010101ULL;
+    e += static_cast<int>((mix >> 56) & 1);
+  }
+  return e;
+}
+
+// Whether an estimate decides the window, given the largest errors seen of it
+// for each side (margin): the bound and its kind then.
+[[gnu::always_inline]] inline bool LazyBound(int estimate, const int margin[2], int side, int alpha, int beta,
+                                             int *score, int *flags) {
+  if (estimate + margin[side] <= alpha) {
+    *score = estimate + margin[side];
+    *flags = UPPERBOUND;
+    return true;
+  }
+  if (estimate - margin[side ^ 1] >= beta) {
+    *score = estimate - margin[side ^ 1];
+    *flags = LOWERBOUND;
+    return true;
+  }
+  return false;
+}
+
+// Tier 2: the cheap terms, side minus xside. Later terms read what earlier
+// ones store. *k1 receives the first king term's share, which the full king
+// term replaces.
+[[gnu::always_inline]] inline int CheapTerms(const board_t *board, const material_slot_t &mat, int sign,
+                                             evaldata_t *evaldata, int *k1) {
+  const int side = board->side, xside = side ^ 1;
+  int p = 0;
+  p += ScoreDev(board, side, evaldata);
+  p -= ScoreDev(board, xside, evaldata);
+  p += ScoreP(board, side, evaldata);
+  p -= ScoreP(board, xside, evaldata);
+  const int k1_side = ScoreK1(board, side, evaldata);
+  const int k1_xside = ScoreK1(board, xside, evaldata);
+  *k1 = k1_side - k1_xside;
+  p += *k1;
+  p += BishopTrapped(board, side);
+  p -= BishopTrapped(board, xside);
+  p += DoubleQR7(board, side);
+  p -= DoubleQR7(board, xside);
+  p += sign * mat.score;
+  return p;
+}
+
+// Tier 3: attack maps, mobility, pins, pieces and king safety, side minus xside.
+[[gnu::always_inline]] inline int FullTerms(const board_t *board, evaldata_t *evaldata) {
+  const int side = board->side, xside = side ^ 1;
+  CTL(board, side, evaldata);
+  CTL(board, xside, evaldata);
+  evaldata->pinned = PinsFind(board, &evaldata->attack);
+  int s = 0;
+  for (int piece = knight; piece <= king; piece++) {
+    const int mine = ScorePiece[piece](board, side, evaldata);
+    const int theirs = ScorePiece[piece](board, xside, evaldata);
+    s += mine - theirs;
+  }
+  return s;
+}
+
+// The bound or scale an endgame scorer set, which holds in the ending only.
+[[gnu::always_inline]] inline int EndgameBound(const endgame_t &eg, int s) {
+  switch (eg.kind) {
+    case EG_UPPER: return std::min(s, eg.score);
+    case EG_SCALE: return (s * eg.score) >> 4;
+    case EG_LOWER: return std::max(s, eg.score);
+    default: return s;
+  }
+}
+
 int EvaluateEx(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evaldata_t *evaldata,
                int alpha, int beta, bool probe) {
   EvalDataInit(evaldata);
@@ -76,12 +214,8 @@ int EvaluateEx(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evald
   const int sign = side == white ? 1 : -1;
 
   etable_slot_t *slot = ETableGet(ctx->etable, board);
-  const etable_slot_t cached = ETableRead(slot);
-  if (probe && cached.ekey == static_cast<uint32_t>(board->HashKey >> 32)) {
-    if ((cached.flags == UPPERBOUND && cached.score <= alpha) || cached.flags == EXACTSCORE ||
-        (cached.flags == LOWERBOUND && cached.score >= beta))
-      return cached.score;
-  }
+  int score = 0;
+  if (probe && CacheAnswers(slot, board, alpha, beta, &score)) return score;
 
   if (beta == alpha + 1) {
     // A null window in the mate range: only the material can matter.
@@ -93,141 +227,28 @@ int EvaluateEx(const board_t *board, evalctx_t *ctx, evalcounts_t *counts, evald
   counts->EvalCnt++;
 
   const material_slot_t &mat = Material[board->material_index];
-  bool lazy = true;
-  int eg_kind = EG_NONE, eg_score = 0;
-  switch (mat.recog) {
-    case RECOG_KPK: eg_score = ScoreKPK(board, &eg_kind); break;
-    case RECOG_KPPP_K: eg_score = ScoreKPPP_K(board, &eg_kind); break;
-    case RECOG_KPPP_KPP_: eg_score = ScoreKPPP_KPP_(board, &eg_kind); break;
-    default: break;
-  }
-  if (eg_kind == EG_EXACT) return Store(slot, board, eg_score, EXACTSCORE);
-  if (eg_kind != EG_NONE) lazy = false;
+  endgame_t eg;
+  if (EndgameKnowledge(board, mat, &eg, &score)) return Store(slot, board, score, EXACTSCORE);
 
-  const bool ending = board->phase > 5;
-  if (ending) {
-    if (board->material[xside] == 0 && !board->b[side][pawn])
-      return Store(slot, board, LoneKing(board, side, xside), EXACTSCORE);
-    if (board->material[side] == 0 && !board->b[xside][pawn])
-      return Store(slot, board, LoneKing(board, side, side), EXACTSCORE);
+  int flags = 0;
+  const int e1 = MaterialEstimate(board, sign);
+  if (eg.lazy && board->phase <= 6 && LazyBound(e1, ctx->posdiff, side, alpha, beta, &score, &flags)) {
+    counts->EvalMatCnt++;
+    return Store(slot, board, score, flags);
   }
 
-  bool second_group = true;
-  int kind2 = EG_NONE, score2 = 0;
-  switch (mat.recog) {
-    case RECOG_KBPK: score2 = ScoreKBPK(board, &kind2); break;
-    case RECOG_KRPKR: score2 = ScoreKRPKR(board, &kind2); break;
-    case RECOG_KRKP: score2 = ScoreKRKP(board, &kind2); break;
-    default: second_group = false; break;
-  }
-  if (second_group) {
-    if (kind2 == EG_EXACT) return Store(slot, board, score2, EXACTSCORE);
-    lazy = false;
-    eg_kind = kind2;
-    eg_score = score2;
+  int k1 = 0;
+  const int e2 = e1 + CheapTerms(board, mat, sign, evaldata, &k1);
+  if (eg.lazy && LazyBound(e2, ctx->lazydiff, side, alpha, beta, &score, &flags)) {
+    counts->EvalLazyCnt++;
+    return Store(slot, board, score, flags);
   }
 
-  const bool side_no_mate = mat.flags & (side == white ? WHITE_NO_MATE : BLACK_NO_MATE);
-  const bool xside_no_mate = mat.flags & (side == white ? BLACK_NO_MATE : WHITE_NO_MATE);
-  const bool side_can_sac = mat.flags & (side == white ? WHITE_CAN_SAC : BLACK_CAN_SAC);
-  const bool xside_can_sac = mat.flags & (side == white ? BLACK_CAN_SAC : WHITE_CAN_SAC);
-  bool side_no_pawns = false, xside_no_pawns = false;
-  if (ending && (side_no_mate || xside_no_mate || !board->b[side][pawn] || !board->b[xside][pawn])) {
-    lazy = false;
-    side_no_pawns = !board->b[side][pawn];
-    xside_no_pawns = !board->b[xside][pawn];
-  }
-
-  // Tier 1: the material estimate.
-  int e1 = Taper(board, sign * (board->O + board->PSTO), sign * (board->E + board->PSTE)) +
-           Taper(board, evals.stm_bonusO, evals.stm_bonusE);
-  if (EvalRandomize) {
-    // The parity of the bytes of the seed XOR the key: fixed for each position.
-    const uint64_t mix = (_Random ^ board->HashKey) * 0x0101010101010101ULL;
-    e1 += static_cast<int>((mix >> 56) & 1);
-  }
-  if (lazy && board->phase <= 6) {
-    if (e1 + ctx->posdiff[side] <= alpha) {
-      counts->EvalMatCnt++;
-      return Store(slot, board, e1 + ctx->posdiff[side], UPPERBOUND);
-    }
-    if (e1 - ctx->posdiff[xside] >= beta) {
-      counts->EvalMatCnt++;
-      return Store(slot, board, e1 - ctx->posdiff[xside], LOWERBOUND);
-    }
-  }
-
-  // Tier 2: the cheap terms. Later terms read what earlier ones store.
-  int p = 0;
-  p += ScoreDev(board, side, evaldata);
-  p -= ScoreDev(board, xside, evaldata);
-  p += ScoreP(board, side, evaldata);
-  p -= ScoreP(board, xside, evaldata);
-  const int k1_side = ScoreK1(board, side, evaldata);
-  const int k1_xside = ScoreK1(board, xside, evaldata);
-  p += k1_side - k1_xside;
-  p += BishopTrapped(board, side);
-  p -= BishopTrapped(board, xside);
-  p += DoubleQR7(board, side);
-  p -= DoubleQR7(board, xside);
-  p += sign * mat.score;
-  const int e2 = e1 + p;
-  if (lazy) {
-    if (e2 + ctx->lazydiff[side] <= alpha) {
-      counts->EvalLazyCnt++;
-      return Store(slot, board, e2 + ctx->lazydiff[side], UPPERBOUND);
-    }
-    if (e2 - ctx->lazydiff[xside] >= beta) {
-      counts->EvalLazyCnt++;
-      return Store(slot, board, e2 - ctx->lazydiff[xside], LOWERBOUND);
-    }
-  }
-
-  // Tier 3: attack maps, mobility, pins, pieces and king safety. The king
-  // term includes the first king term, which therefore leaves the sum first.
+  // The full king term includes the first one, which therefore leaves the sum first.
   counts->EvalFullCnt++;
-  CTL(board, side, evaldata);
-  CTL(board, xside, evaldata);
-  evaldata->pinned = PinsFind(board, &evaldata->attack);
-  int s = e2 - (k1_side - k1_xside);
-  for (int piece = knight; piece <= king; piece++) {
-    const int mine = ScorePiece[piece](board, side, evaldata);
-    const int theirs = ScorePiece[piece](board, xside, evaldata);
-    s += mine - theirs;
-  }
-
-  // Bishops of opposite colours with nothing else but pawns draw often.
-  const BitBoard *w = board->b[white], *b = board->b[black];
-  if (!(w[knight] | w[rook] | w[queen] | b[knight] | b[rook] | b[queen])) {
-    const BitBoard light = bitboards.WhiteSquares, dark = bitboards.BlackSquares;
-    if (((w[bishop] & light) && (b[bishop] & dark)) || ((w[bishop] & dark) && (b[bishop] & light))) s /= 2;
-  }
-
-  if (s > 0 && side_no_mate) {
-    s = 0;
-  } else if (s < 0 && xside_no_mate) {
-    s = 0;
-  } else {
-    if (s < 0 && side_can_sac)
-      s /= 2;
-    else if (s > 0 && xside_can_sac)
-      s /= 2;
-    // Without pawns a small piece advantage rarely wins: keep it near the
-    // value of driving the enemy king to the edge.
-    if (s > 0 && side_no_pawns && board->pmaterial[side] - board->pmaterial[xside] <= evals.ValueB)
-      s = std::min(s, 48 - evals.EndingKing[board->king[xside]]);
-    if (s < 0 && xside_no_pawns && board->pmaterial[xside] - board->pmaterial[side] <= evals.ValueB)
-      s = std::max(s, evals.EndingKing[board->king[side]] - 48);
-  }
-
-  if (ending) {
-    switch (eg_kind) {
-      case EG_UPPER: s = std::min(s, eg_score); break;
-      case EG_SCALE: s = (s * eg_score) >> 4; break;
-      case EG_LOWER: s = std::max(s, eg_score); break;
-      default: break;
-    }
-  }
+  int s = e2 - k1 + FullTerms(board, evaldata);
+  s = EvalAdjust(EvalAdjustments(board), s);
+  if (board->phase > 5) s = EndgameBound(eg, s);
 
   // The margins grow to the largest error of the estimates seen at this node.
   ctx->posdiff[side] = std::max(ctx->posdiff[side], s - e1);

@@ -16,12 +16,7 @@
 #include "eval/evalctx.h"
 #include "eval/eval.h"
 #include "eval/evaldata.h"
-#include "eval/kbpk.h"
-#include "eval/kpk.h"
-#include "eval/kppp_k.h"
-#include "eval/kppp_kpp_.h"
-#include "eval/krkp.h"
-#include "eval/krpkr.h"
+#include "eval/evalsteps.h"
 #include "eval/ptable.h"
 #include "eval/score.h"
 #include "eval/swap.h"
@@ -500,24 +495,15 @@ int TraceBuild(const board_t *board, trace_t *trace, ptable_t *ptable, etable_t 
 
   if (EvaluateDraw(board)) return TRACE_DRAWN;
   int kind = EG_NONE;
-  switch (mat.recog) {
-    case RECOG_KPK: ScoreKPK(board, &kind); break;
-    case RECOG_KPPP_K: ScoreKPPP_K(board, &kind); break;
-    case RECOG_KPPP_KPP_: ScoreKPPP_KPP_(board, &kind); break;
-    default: break;
-  }
+  ScorePawnEndgame(board, mat.recog, &kind);
   // A bound or scale is applied only in the ending; an exact score always.
   if (kind == EG_EXACT || (kind != EG_NONE && ending)) return TRACE_ENDGAME_SCORER;
   if (ending && ((board->material[xside] == 0 && !board->b[side][pawn]) ||
                  (board->material[side] == 0 && !board->b[xside][pawn])))
     return TRACE_LONE_KING;
   kind = EG_NONE;
-  switch (mat.recog) {
-    case RECOG_KBPK: ScoreKBPK(board, &kind); break;
-    case RECOG_KRPKR: ScoreKRPKR(board, &kind); break;
-    case RECOG_KRKP: ScoreKRKP(board, &kind); break;
-    default: break;
-  }
+  int eg_score = 0;
+  ScorePieceEndgame(board, mat.recog, &eg_score, &kind);
   if (kind == EG_EXACT || (kind != EG_NONE && ending)) return TRACE_ENDGAME_SCORER;
 
   // The sets the terms share (passed pawns, pawn attacks, pins) from the evaluation itself.
@@ -610,65 +596,22 @@ int TraceBuild(const board_t *board, trace_t *trace, ptable_t *ptable, etable_t 
   b.Finish();
 
   // The final adjustments, as the evaluation makes them.
-  const BitBoard *w = board->b[white], *bl = board->b[black];
-  if (!(w[knight] | w[rook] | w[queen] | bl[knight] | bl[rook] | bl[queen])) {
-    const BitBoard light = bitboards.WhiteSquares, dark = bitboards.BlackSquares;
-    if (((w[bishop] & light) && (bl[bishop] & dark)) || ((w[bishop] & dark) && (bl[bishop] & light)))
-      trace->post |= TRACE_HALVE;
-  }
-  const bool side_no_mate = mat.flags & (side == white ? WHITE_NO_MATE : BLACK_NO_MATE);
-  const bool xside_no_mate = mat.flags & (side == white ? BLACK_NO_MATE : WHITE_NO_MATE);
-  if (side_no_mate) trace->post |= TRACE_SIDE_NO_MATE;
-  if (xside_no_mate) trace->post |= TRACE_XSIDE_NO_MATE;
-  if (mat.flags & (side == white ? WHITE_CAN_SAC : BLACK_CAN_SAC)) trace->post |= TRACE_SIDE_CAN_SAC;
-  if (mat.flags & (side == white ? BLACK_CAN_SAC : WHITE_CAN_SAC)) trace->post |= TRACE_XSIDE_CAN_SAC;
-  if (ending && (side_no_mate || xside_no_mate || !board->b[side][pawn] || !board->b[xside][pawn])) {
-    if (!board->b[side][pawn] && board->pmaterial[side] - board->pmaterial[xside] <= evals.ValueB) {
-      trace->post |= TRACE_CAP_HIGH;
-      trace->cap_high = 48 - evals.EndingKing[board->king[xside]];
-    }
-    if (!board->b[xside][pawn] && board->pmaterial[xside] - board->pmaterial[side] <= evals.ValueB) {
-      trace->post |= TRACE_CAP_LOW;
-      trace->cap_low = evals.EndingKing[board->king[side]] - 48;
-    }
-  }
+  const eval_adjust_t adjust = EvalAdjustments(board);
+  trace->post = adjust.flags;
+  trace->cap_high = adjust.cap_high;
+  trace->cap_low = adjust.cap_low;
   return TRACE_OK;
 }
 
 namespace {
 
-// The adjustments of the evaluation's last steps, on a sum s of type T; *slope
-// receives d(result)/d(s).
+// The adjustments of the evaluation's last steps, on a sum s of type T, and
+// its bound; *slope receives d(result)/d(s).
 template <typename T>
-T Post(const trace_t &t, T s, bool real, double *slope) {
+T Post(const trace_t &t, T s, double *slope) {
+  const eval_adjust_t adjust{t.post, t.cap_high, t.cap_low};
   double d = 1;
-  if (t.post & TRACE_HALVE) {
-    s = real ? s / 2 : static_cast<T>(static_cast<int>(s) / 2);
-    d *= 0.5;
-  }
-  if (s > 0 && (t.post & TRACE_SIDE_NO_MATE)) {
-    s = 0;
-    d = 0;
-  } else if (s < 0 && (t.post & TRACE_XSIDE_NO_MATE)) {
-    s = 0;
-    d = 0;
-  } else {
-    if (s < 0 && (t.post & TRACE_SIDE_CAN_SAC)) {
-      s = real ? s / 2 : static_cast<T>(static_cast<int>(s) / 2);
-      d *= 0.5;
-    } else if (s > 0 && (t.post & TRACE_XSIDE_CAN_SAC)) {
-      s = real ? s / 2 : static_cast<T>(static_cast<int>(s) / 2);
-      d *= 0.5;
-    }
-    if (s > 0 && (t.post & TRACE_CAP_HIGH) && s > t.cap_high) {
-      s = t.cap_high;
-      d = 0;
-    }
-    if (s < 0 && (t.post & TRACE_CAP_LOW) && s < t.cap_low) {
-      s = t.cap_low;
-      d = 0;
-    }
-  }
+  s = EvalAdjust<T>(adjust, s, &d);
   if (s > EVAL_SCORE_LIMIT) {
     s = EVAL_SCORE_LIMIT;
     d = 0;
@@ -718,7 +661,7 @@ int TraceScore(const trace_t &t, const int *w) {
       case TRACE_CONSTANT: s += g.mult; break;
     }
   }
-  return Post<int>(t, s, false, nullptr);
+  return Post<int>(t, s, nullptr);
 }
 
 namespace {
@@ -765,14 +708,14 @@ double SumReal(const trace_t &t, const double *w) {
 }  // namespace
 
 double TraceScoreReal(const trace_t &t, const double *w) {
-  return Post<double>(t, SumReal(t, w), true, nullptr);
+  return Post<double>(t, SumReal(t, w), nullptr);
 }
 
 void TraceGradient(const trace_t &t, const double *w, double factor, double *grad) {
   const index_t &ix = Index();
   // The slope of the final adjustments at this sum.
   double slope;
-  Post<double>(t, SumReal(t, w), true, &slope);
+  Post<double>(t, SumReal(t, w), &slope);
   const double f = factor * slope;
   if (f == 0) return;
   const double p = t.phase256;

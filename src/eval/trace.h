@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "eval/evalsteps.h"
+
 struct board_t;
 struct evaldata_t;
 struct ptable_t;
@@ -45,15 +47,16 @@ struct trace_group_t {
   uint16_t div;    // TRACE_SCALED: divisor
 };
 
-// Final adjustments of the evaluation that depend on the sum's sign or size.
+// Final adjustments of the evaluation that depend on the sum's sign or size
+// (the evaluation's own, evalsteps.h).
 enum : uint8_t {
-  TRACE_HALVE = 0x01,          // opposite-coloured bishops: the sum is halved
-  TRACE_SIDE_NO_MATE = 0x02,   // the side to move cannot win: a positive sum becomes 0
-  TRACE_XSIDE_NO_MATE = 0x04,  // nor the other side: a negative sum becomes 0
-  TRACE_SIDE_CAN_SAC = 0x08,   // a negative sum is halved
-  TRACE_XSIDE_CAN_SAC = 0x10,  // a positive sum is halved
-  TRACE_CAP_HIGH = 0x20,       // a positive sum is at most cap_high
-  TRACE_CAP_LOW = 0x40,        // a negative sum is at least cap_low
+  TRACE_HALVE = EVAL_HALVE,                  // opposite-coloured bishops: the sum is halved
+  TRACE_SIDE_NO_MATE = EVAL_SIDE_NO_MATE,    // the side to move cannot win: a positive sum becomes 0
+  TRACE_XSIDE_NO_MATE = EVAL_XSIDE_NO_MATE,  // nor the other side: a negative sum becomes 0
+  TRACE_SIDE_CAN_SAC = EVAL_SIDE_CAN_SAC,    // a negative sum is halved
+  TRACE_XSIDE_CAN_SAC = EVAL_XSIDE_CAN_SAC,  // a positive sum is halved
+  TRACE_CAP_HIGH = EVAL_CAP_HIGH,            // a positive sum is at most cap_high
+  TRACE_CAP_LOW = EVAL_CAP_LOW,              // a negative sum is at least cap_low
 };
 
 struct trace_t {
