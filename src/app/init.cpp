@@ -232,6 +232,7 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
   // Named, not started: the options' hooks would start the reader.
   GTBSetPath(&GTB, OptionGet(&Option, "GaviotaTbPath"));
   GTBSetCacheSize(&GTB, GTBCacheBytes(OptionGetInt(&Option, "GaviotaTbCache")));
+  GTBSetScheme(&GTB, OptionGetInt(&Option, "GaviotaCompressionScheme"));
   // Starting the reader takes milliseconds; only a console run shows what it found, so
   // a GUI run leaves it to the first search or probe.
   if (Protocol.console) {
@@ -241,6 +242,10 @@ void InitializeTimed(int console, int input, init_timing_t *timing) {
   // Syzygy tables: a path set before the dialect is known (a settings file in a GUI run)
   // is checked and reported at the first use, when the report can take the dialect's form.
   SyzygyInit(&Syzygy);
+#ifdef QEL_HAVE_FATHOM
+  // The probing settings as declared; the path waits for its first use.
+  for (const char *name : {"SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"}) OptionApply(&Option, name);
+#endif
   if (Protocol.console) SyzygySetLive(&Syzygy);
   done("tablebases");
 
