@@ -1,8 +1,8 @@
 #pragma once
 // The position record: bitboards, a mailbox of piece kinds and incrementally
 // kept summaries (material, piece-square sums, material index, keys), with
-// printing and repetition detection. FEN, validation and the game-end state
-// are in position.h.
+// repetition detection. FEN, validation and printing are in position.h, the
+// game-end state (BoardState) in genmove.h.
 #include <cstddef>
 #include <cstdint>
 

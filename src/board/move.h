@@ -91,7 +91,8 @@ inline void PlyStateRestore(board_t *board, const undo_t *undo) {
 // Makes a pseudo-legal move. Writes the captured kind into bits 15-17 of *move
 // (1 for en passant) and the completed word into undo->move. A move that leaves
 // the mover's king attacked is made all the same: board->xin_check is then 1
-// and the caller must take it back.
+// and the caller must take it back. A promotion, en passant or castling flag
+// that the moving piece cannot carry is dropped from the word.
 void MoveMakeS(board_t *board, int *move, undo_t *undo);
 // Takes back the move recorded in undo; the board must be as MoveMakeS left it.
 void MoveUnMakeS(board_t *board, const undo_t *undo);

@@ -639,7 +639,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
     } else {
       if (searchdata->RootScore > alpha) alpha = searchdata->RootScore;
       score = -SearchPVS(board, searchparams, searchdata, searchstats, 1, static_cast<short>(depth - 1), -beta,
-                         -alpha, NODE_PV, &best_move, 1, &pv);
+                         -alpha, &best_move, 1, &pv);
     }
     MoveUnMakeEx(board, searchdata, &undo);
     uint64_t spent = OwnNodes(searchstats) - before;

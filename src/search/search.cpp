@@ -207,9 +207,7 @@ int Extension(const searchdata_t *searchdata, searchstats_t *searchstats, int no
 }
 
 int SearchPVS(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
-              uint8_t ply, short depth, int alpha, int beta, short nodetype, int *best_move, int donull,
-              moveseq_t *pv) {
-  (void)nodetype;
+              uint8_t ply, short depth, int alpha, int beta, int *best_move, int donull, moveseq_t *pv) {
   const int s = Search(board, searchparams, searchdata, searchstats, ply, depth, beta - 1, beta, CUT_NODE,
                        best_move, 0, donull, pv);
   if (s < beta) searchstats->PVSFailCnt++;
@@ -549,7 +547,7 @@ struct threat_t {
     reduced = true;
     searchstats->LMRRedCnt++;
     score = -SearchPVS(n.board, n.params, searchdata, searchstats, child_ply, static_cast<short>(depth - 1 - r),
-                       -*alpha1 - 1, -*alpha1, CUT_NODE, child_best, n.donull, child_pv);
+                       -*alpha1 - 1, -*alpha1, child_best, n.donull, child_pv);
     if (score <= best) {
       *done = true;
       return score;
@@ -561,7 +559,7 @@ struct threat_t {
     searchstats->LMRFailHighCnt++;
   }
   return -SearchPVS(n.board, n.params, searchdata, searchstats, child_ply, static_cast<short>(depth - 1 + ext),
-                    -beta1, -*alpha1, static_cast<short>(child_type), child_best, n.donull, child_pv);
+                    -beta1, -*alpha1, child_best, n.donull, child_pv);
 }
 
 // Store and learn: the result goes to the table, a move that raised alpha to

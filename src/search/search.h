@@ -61,10 +61,10 @@ extern const char *const ReasonAsci[22];
 int Search(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
            uint8_t ply, short depth, int alpha, int beta, short nodetype, int *best_move_out, int exclude_move,
            int donull_in, moveseq_t *pv_out);
-// A null-window search with a PV re-search when it lands inside (alpha, beta).
+// A null-window search (as a cut node) with a PV re-search when it lands
+// inside (alpha, beta), and a full-window one when the two disagree.
 int SearchPVS(board_t *board, searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats,
-              uint8_t ply, short depth, int alpha, int beta, short nodetype, int *best_move, int donull,
-              moveseq_t *pv);
+              uint8_t ply, short depth, int alpha, int beta, int *best_move, int donull, moveseq_t *pv);
 // The extension of a move by its classes (0, 1 or 2 plies); sets *dangerous
 // for moves that must not be pruned or reduced.
 int Extension(const searchdata_t *searchdata, searchstats_t *searchstats, int nodetype, int ply, int depth,
