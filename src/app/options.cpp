@@ -120,6 +120,8 @@ bool ApplyWeightsFile(option_list_t *, const option_t *opt) {
   return true;
 }
 
+#ifdef QEL_HAVE_FATHOM
+// Builds without the Syzygy probing library declare none of these options.
 bool ApplySyzygyPath(option_list_t *, const option_t *opt) {
   SyzygySetPath(&Syzygy, opt->value);
   return true;
@@ -145,6 +147,7 @@ bool ApplySyzygy50MoveRule(option_list_t *, const option_t *opt) {
   Syzygy.rule50 = OptionValueBool(opt);
   return true;
 }
+#endif
 
 bool ApplySave(option_list_t *option, const option_t *) {
   static ini_t ini;  // 256 entries: too large for the stack of a command handler
