@@ -45,7 +45,7 @@ const std::vector<board_t> &Positions() {
   return positions;
 }
 
-template <bool kUseCache>
+template <bool USE_CACHE>
 void EvaluateAll(benchmark::State &state) {
   const std::vector<board_t> &positions = Positions();
   if (positions.empty()) {
@@ -61,7 +61,7 @@ void EvaluateAll(benchmark::State &state) {
   for (auto _ : state) {
     for (const board_t &b : positions) {
       SearchDataResetMargins(&searchdata);
-      const int v = kUseCache ? Evaluate(&b, &searchdata, &searchstats, &evaldata, -99999, 99999)
+      const int v = USE_CACHE ? Evaluate(&b, &searchdata, &searchstats, &evaldata, -99999, 99999)
                               : EvaluateFresh(&b, &searchdata, &searchstats, &evaldata, -99999, 99999);
       benchmark::DoNotOptimize(v);
     }

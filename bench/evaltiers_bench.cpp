@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char *kFens[] = {
+constexpr const char *FENS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r2q1rk1/pbpn1pp1/1p2pn1p/3p4/2PP3B/P1Q1PP2/1P4PP/R3KBNR w KQ - 0 11",
     "r1bq1rk1/4bppp/p2ppn2/1p4B1/3QP2P/2N2P2/PPP3P1/2KR1B1R w - b6 0 12",
@@ -31,14 +31,14 @@ constexpr const char *kFens[] = {
     "8/5pk1/6p1/3P4/5P2/6PK/8/8 w - - 0 50",
 };
 
-struct Tally {
+struct tally_t {
   uint64_t calls = 0, computed = 0, tier1 = 0, tier2 = 0, tier3 = 0;
 };
 
 // Searches every position to depth from empty tables and adds up what the
 // evaluation counted.
-void SearchAll(int depth, Tally *tally) {
-  for (const char *fen : kFens) {
+void SearchAll(int depth, tally_t *tally) {
+  for (const char *fen : FENS) {
     board_t board;
     if (BoardFromFen(&board, fen, 0) != FEN_SUCCESS) continue;
     TTableZero(&TTable);
@@ -70,7 +70,7 @@ void BM_EvalTiersInSearch(benchmark::State &state) {
     Initialize(0, 0);
     initialised = true;
   }
-  Tally tally;
+  tally_t tally;
   for (auto _ : state) SearchAll(static_cast<int>(state.range(0)), &tally);
   const uint64_t answered = tally.tier1 + tally.tier2 + tally.tier3;
   state.counters["calls"] = static_cast<double>(tally.calls) / static_cast<double>(state.iterations());

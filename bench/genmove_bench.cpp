@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char *kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr const char *kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char *KIWIPETE_FEN = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 void Tables() { EngineTablesInit(); }
 
@@ -69,16 +69,16 @@ void RunCount(benchmark::State &state, const char *fen, int depth, uint64_t expe
   state.counters["leaves/s"] = benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsRate);
 }
 
-void BM_LegalCountStart(benchmark::State &state) { RunCount<CountLegal>(state, kStart, 5, 4865609); }
-void BM_LegalCountKiwipete(benchmark::State &state) { RunCount<CountLegal>(state, kKiwipete, 4, 4085603); }
-void BM_PseudoCountStart(benchmark::State &state) { RunCount<CountPseudo>(state, kStart, 5, 4865609); }
-void BM_PseudoCountKiwipete(benchmark::State &state) { RunCount<CountPseudo>(state, kKiwipete, 4, 4085603); }
+void BM_LegalCountStart(benchmark::State &state) { RunCount<CountLegal>(state, START_FEN, 5, 4865609); }
+void BM_LegalCountKiwipete(benchmark::State &state) { RunCount<CountLegal>(state, KIWIPETE_FEN, 4, 4085603); }
+void BM_PseudoCountStart(benchmark::State &state) { RunCount<CountPseudo>(state, START_FEN, 5, 4865609); }
+void BM_PseudoCountKiwipete(benchmark::State &state) { RunCount<CountPseudo>(state, KIWIPETE_FEN, 4, 4085603); }
 
 template <void (*Gen)(const board_t *, movelist_t *)>
 void RunGenerator(benchmark::State &state) {
   Tables();
   board_t board;
-  BoardFromFen(&board, kKiwipete, 0);
+  BoardFromFen(&board, KIWIPETE_FEN, 0);
   movelist_t list;
   for (auto _ : state) {
     Gen(&board, &list);
@@ -95,7 +95,7 @@ void BM_GenMoves(benchmark::State &state) { RunGenerator<GenMoves>(state); }
 void BM_MakeUnmakeAll(benchmark::State &state) {
   Tables();
   board_t board;
-  BoardFromFen(&board, kKiwipete, 0);
+  BoardFromFen(&board, KIWIPETE_FEN, 0);
   movelist_t list;
   GenPseudoMoves(&board, &list);
   for (auto _ : state) {

@@ -22,8 +22,8 @@ const perft_cache_t *CacheOf(int hash) {
   return hash ? &cache : nullptr;
 }
 
-constexpr const char *kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr const char *kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char *KIWIPETE_FEN = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 void Tables() {
   static bool done = false;
@@ -57,10 +57,10 @@ void RunPerft(benchmark::State &state, const char *fen, uint64_t expected) {
   state.SetLabel(hash ? "with perft cache" : "no cache");
 }
 
-void BM_PerftStart(benchmark::State &state) { RunPerft(state, kStart, 119060324ULL); }
+void BM_PerftStart(benchmark::State &state) { RunPerft(state, START_FEN, 119060324ULL); }
 BENCHMARK(BM_PerftStart)->Args({6, 0})->Args({6, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_PerftKiwipete(benchmark::State &state) { RunPerft(state, kKiwipete, 193690690ULL); }
+void BM_PerftKiwipete(benchmark::State &state) { RunPerft(state, KIWIPETE_FEN, 193690690ULL); }
 BENCHMARK(BM_PerftKiwipete)->Args({5, 0})->Args({5, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

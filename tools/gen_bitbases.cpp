@@ -17,8 +17,8 @@ namespace {
 
 enum : uint8_t { DRAW = 0, WIN = 1, ILLEGAL = 2, UNKNOWN = 3 };
 
-constexpr int kWhite = 0;
-constexpr int kBlack = 1;
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
 
 int File(int sq) { return sq & 7; }
 int Rank(int sq) { return sq >> 3; }
@@ -69,11 +69,11 @@ uint64_t SlideAttacks(int sq, uint64_t occ, const int (*steps)[2], int n) {
   return a;
 }
 
-const int kDiag[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-const int kOrth[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+const int DIAG[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+const int ORTH[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-uint64_t BishopAttacks(int sq, uint64_t occ) { return SlideAttacks(sq, occ, kDiag, 4); }
-uint64_t RookAttacks(int sq, uint64_t occ) { return SlideAttacks(sq, occ, kOrth, 4); }
+uint64_t BishopAttacks(int sq, uint64_t occ) { return SlideAttacks(sq, occ, DIAG, 4); }
+uint64_t RookAttacks(int sq, uint64_t occ) { return SlideAttacks(sq, occ, ORTH, 4); }
 
 bool SameColour(int a, int b) { return ((File(a) + Rank(a)) & 1) == ((File(b) + Rank(b)) & 1); }
 
@@ -142,7 +142,7 @@ void SolveKpk() {
       for (int bk = 0; bk < 64; ++bk)
         for (int wp = 0; wp < 64; ++wp) {
           uint8_t& e = kpk[KpkIndex(side, wk, bk, wp)];
-          if (wk == bk || wk == wp || bk == wp || Rank(wp) == 0 || (Rank(wp) == 7 && side == kWhite)) {
+          if (wk == bk || wk == wp || bk == wp || Rank(wp) == 0 || (Rank(wp) == 7 && side == WHITE)) {
             e = ILLEGAL;
             continue;
           }
@@ -155,16 +155,16 @@ void SolveKpk() {
             e = KpkPromotionWins(wk, bk, wp) ? WIN : DRAW;
             continue;
           }
-          if (side == kWhite && KpkBlackInCheck(bk, wp)) {
+          if (side == WHITE && KpkBlackInCheck(bk, wp)) {
             e = ILLEGAL;
             continue;
           }
           bool any = false;
-          if (side == kWhite)
+          if (side == WHITE)
             KpkWhiteMoves(wk, bk, wp, [&](int, int) { any = true; });
           else
             KpkBlackMoves(wk, bk, wp, [&](int, bool) { any = true; });
-          bool in_check = side == kBlack && KpkBlackInCheck(bk, wp);
+          bool in_check = side == BLACK && KpkBlackInCheck(bk, wp);
           e = (!any && !in_check) ? DRAW : UNKNOWN;
         }
 
@@ -176,10 +176,10 @@ void SolveKpk() {
           for (int wp = 8; wp < 56; ++wp) {
             uint8_t& e = kpk[KpkIndex(side, wk, bk, wp)];
             if (e != UNKNOWN) continue;
-            if (side == kWhite) {
+            if (side == WHITE) {
               bool win = false, open = false;
               KpkWhiteMoves(wk, bk, wp, [&](int nwk, int nwp) {
-                uint8_t r = kpk[KpkIndex(kBlack, nwk, bk, nwp)];
+                uint8_t r = kpk[KpkIndex(BLACK, nwk, bk, nwp)];
                 if (r == WIN) win = true;
                 if (r == UNKNOWN) open = true;
               });
@@ -192,7 +192,7 @@ void SolveKpk() {
                   draw = true;
                   return;
                 }
-                uint8_t r = kpk[KpkIndex(kWhite, wk, nbk, wp)];
+                uint8_t r = kpk[KpkIndex(WHITE, wk, nbk, wp)];
                 if (r == DRAW) draw = true;
                 if (r == UNKNOWN) open = true;
               });
@@ -212,9 +212,9 @@ bool KpkWins(int side, int wk, int bk, int wp) { return kpk[KpkIndex(side, wk, b
 // King, bishop and h-pawn against king.  The pawn stands on h6 or h7 (it can
 // only go forward: there is nothing for it to capture but the king).
 
-constexpr int kH6 = 47;
-constexpr int kH7 = 55;
-constexpr int kH8 = 63;
+constexpr int H6 = 47;
+constexpr int H7 = 55;
+constexpr int H8 = 63;
 
 // Index: side, white king, black king, bishop, pawn (0 = h6, 1 = h7).
 size_t KbpkIndex(int side, int wk, int bk, int wb, int p) {
@@ -260,20 +260,20 @@ void KbpkBlackMoves(int wk, int bk, int wb, int wp, F f) {
 bool KbpkPromotionWins(int wk, int bk, int wb) {
   bool heavy_win = false, minor_win = false;
   for (int piece = 0; piece < 4; ++piece) {  // queen, rook, knight, bishop
-    uint64_t occ_all = Bit(wk) | Bit(wb) | Bit(kH8);
+    uint64_t occ_all = Bit(wk) | Bit(wb) | Bit(H8);
     auto piece_attacks = [&](uint64_t occ) -> uint64_t {
       switch (piece) {
-        case 0: return BishopAttacks(kH8, occ) | RookAttacks(kH8, occ);
-        case 1: return RookAttacks(kH8, occ);
-        case 2: return Bit(kH8 - 10) | Bit(kH8 - 17);  // f7, g6
-        default: return BishopAttacks(kH8, occ);
+        case 0: return BishopAttacks(H8, occ) | RookAttacks(H8, occ);
+        case 1: return RookAttacks(H8, occ);
+        case 2: return Bit(H8 - 10) | Bit(H8 - 17);  // f7, g6
+        default: return BishopAttacks(H8, occ);
       }
     };
     bool can_take_new = false, can_take_bishop = false, any = false;
     uint64_t targets = king_steps[bk] & ~Bit(wk);
     for (int t = 0; t < 64; ++t) {
       if (!(targets & Bit(t))) continue;
-      bool take_b = t == wb, take_new = t == kH8;
+      bool take_b = t == wb, take_new = t == H8;
       uint64_t occ = occ_all & ~Bit(t);
       uint64_t c = king_steps[wk];
       if (!take_b) c |= BishopAttacks(wb, occ);
@@ -289,7 +289,7 @@ bool KbpkPromotionWins(int wk, int bk, int wb) {
     if (!any) win = in_check;  // mate, or stalemate
     else if (can_take_new) win = false;
     else if (piece >= 2 && can_take_bishop) win = false;
-    else if (piece == 3) win = !SameColour(wb, kH8);
+    else if (piece == 3) win = !SameColour(wb, H8);
     else win = true;
     if (win && piece < 2) heavy_win = true;
     if (win && piece >= 2) minor_win = true;
@@ -300,7 +300,7 @@ bool KbpkPromotionWins(int wk, int bk, int wb) {
 // White moves; f(new_wk, new_wb, new_p) with new_p 0 h6, 1 h7, 2 promoted.
 template <typename F>
 void KbpkWhiteMoves(int wk, int bk, int wb, int p, F f) {
-  int wp = p == 0 ? kH6 : kH7;
+  int wp = p == 0 ? H6 : H7;
   uint64_t own = Bit(wk) | Bit(wb) | Bit(wp);
   uint64_t kt = king_steps[wk] & ~king_steps[bk] & ~own & ~Bit(bk);
   for (int t = 0; t < 64; ++t)
@@ -318,23 +318,23 @@ void SolveKbpk() {
       for (int bk = 0; bk < 64; ++bk)
         for (int wb = 0; wb < 64; ++wb)
           for (int p = 0; p < 2; ++p) {
-            int wp = p == 0 ? kH6 : kH7;
+            int wp = p == 0 ? H6 : H7;
             uint8_t& e = kbpk[KbpkIndex(side, wk, bk, wb, p)];
             if (wk == bk || wk == wb || wk == wp || bk == wb || bk == wp || wb == wp || Dist(wk, bk) == 1) {
               e = ILLEGAL;
               continue;
             }
             bool check = KbpkBlackInCheck(wk, bk, wb, wp);
-            if (side == kWhite && check) {
+            if (side == WHITE && check) {
               e = ILLEGAL;
               continue;
             }
             bool any = false;
-            if (side == kWhite)
+            if (side == WHITE)
               KbpkWhiteMoves(wk, bk, wb, p, [&](int, int, int) { any = true; });
             else
               KbpkBlackMoves(wk, bk, wb, wp, [&](int, int) { any = true; });
-            if (!any) e = (side == kBlack && check) ? WIN : DRAW;
+            if (!any) e = (side == BLACK && check) ? WIN : DRAW;
             else e = UNKNOWN;
           }
 
@@ -355,8 +355,8 @@ void SolveKbpk() {
             for (int p = 0; p < 2; ++p) {
               uint8_t& e = kbpk[KbpkIndex(side, wk, bk, wb, p)];
               if (e != UNKNOWN) continue;
-              int wp = p == 0 ? kH6 : kH7;
-              if (side == kWhite) {
+              int wp = p == 0 ? H6 : H7;
+              if (side == WHITE) {
                 bool win = false, open = false;
                 KbpkWhiteMoves(wk, bk, wb, p, [&](int nwk, int nwb, int np) {
                   if (win) return;
@@ -364,7 +364,7 @@ void SolveKbpk() {
                     if (promotion(nwk, bk, nwb)) win = true;
                     return;
                   }
-                  uint8_t r = kbpk[KbpkIndex(kBlack, nwk, bk, nwb, np)];
+                  uint8_t r = kbpk[KbpkIndex(BLACK, nwk, bk, nwb, np)];
                   if (r == WIN) win = true;
                   if (r == UNKNOWN) open = true;
                 });
@@ -380,9 +380,9 @@ void SolveKbpk() {
                   }
                   uint8_t r;
                   if (what == 1)  // the pawn ending, White to move
-                    r = KpkWins(kWhite, wk, nbk, wp) ? WIN : DRAW;
+                    r = KpkWins(WHITE, wk, nbk, wp) ? WIN : DRAW;
                   else
-                    r = kbpk[KbpkIndex(kWhite, wk, nbk, wb, p)];
+                    r = kbpk[KbpkIndex(WHITE, wk, nbk, wb, p)];
                   if (r == DRAW) draw = true;
                   if (r == UNKNOWN) open = true;
                 });

@@ -35,7 +35,7 @@ unsigned IndexPext(uint64_t empty, uint64_t mask) {
   return index;
 }
 
-enum Form { FORM64, FORM32, FORM_PEXT };
+enum form_t { FORM64, FORM32, FORM_PEXT };
 
 // Squares a slider on sq reaches when exactly the squares of `empty` are free: each ray
 // runs up to and including its first square that is not free.
@@ -52,7 +52,7 @@ uint64_t Attack(int sq, const int (*dirs)[2], uint64_t empty) {
 }
 
 // One table of 64 rows of `stride` words; false at a collision (a wrong multiplier).
-bool Fill(const int (*dirs)[2], const uint64_t *mask, const int *bits, const uint64_t *magic, Form form,
+bool Fill(const int (*dirs)[2], const uint64_t *mask, const int *bits, const uint64_t *magic, form_t form,
           int stride, uint64_t *table) {
   for (int sq = 0; sq < 64; ++sq) {
     uint64_t *row = table + static_cast<size_t>(sq) * stride;
@@ -85,7 +85,7 @@ bool WriteWords(FILE *f, const std::vector<uint64_t> &words) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const Form form = argc != 4                       ? FORM64
+  const form_t form = argc != 4                       ? FORM64
                     : strcmp(argv[1], "32") == 0     ? FORM32
                     : strcmp(argv[1], "pext") == 0   ? FORM_PEXT
                                                      : FORM64;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kKeyCount = 781;
+constexpr size_t KEY_COUNT = 781;
 
 // Parses one line: optional blanks, optional 0x, 1-16 hex digits, optional blanks.
 bool ParseKey(const std::string &line, uint64_t *key) {
@@ -67,8 +67,8 @@ int main(int argc, char **argv) {
   }
   std::fclose(in);
   if (!ok) return 1;
-  if (keys.size() != kKeyCount) {
-    std::fprintf(stderr, "%s: %zu numbers, expected %zu\n", argv[1], keys.size(), kKeyCount);
+  if (keys.size() != KEY_COUNT) {
+    std::fprintf(stderr, "%s: %zu numbers, expected %zu\n", argv[1], keys.size(), KEY_COUNT);
     return 1;
   }
 

@@ -245,7 +245,7 @@ constexpr option_push_t ACT = OPTION_PUSH_CHANGES;
 constexpr const char *HASH_MAX = sizeof(void *) >= 8 ? "32768" : "1536";
 
 // Every option, in the order of every listing and of the settings file.
-constexpr option_decl_t Declarations[] = {
+constexpr option_decl_t DECLARATIONS[] = {
     {"Ponder", "check", "0", "0", "1", UCI, SearchSwitch<&S::Ponder>, STORE},
     {"Log", "check", "0", "0", "0", BOTH, ApplyLog, ACT},
     {"LogFile", "file", "0", "0", "qelchess.log", BOTH, ApplyLogFile, ACT},
@@ -324,8 +324,8 @@ constexpr option_decl_t Declarations[] = {
 }  // namespace
 
 const option_decl_t *ProgramOptionDeclarations(int *count) {
-  *count = static_cast<int>(sizeof Declarations / sizeof Declarations[0]);
-  return Declarations;
+  *count = static_cast<int>(sizeof DECLARATIONS / sizeof DECLARATIONS[0]);
+  return DECLARATIONS;
 }
 
 void ProgramOptionsInit(option_list_t *option) {

@@ -12,7 +12,7 @@ constexpr size_t HUGE_PAGE = size_t{2} << 20;
 // The mapping of a table: its size rounded up to whole huge pages.
 size_t MappedSize(size_t bytes) { return (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1); }
 
-uint64_t MemoryLimit = 0;  // 0: the physical memory
+uint64_t memory_limit = 0;  // 0: the physical memory
 
 }  // namespace
 
@@ -38,11 +38,11 @@ void BigTableFree(void *table, size_t bytes) {
 }
 
 uint64_t BigTableMemoryLimit() {
-  if (MemoryLimit != 0) return MemoryLimit;
+  if (memory_limit != 0) return memory_limit;
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page <= 0) return 0;
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
 }
 
-void BigTableSetMemoryLimit(uint64_t bytes) { MemoryLimit = bytes; }
+void BigTableSetMemoryLimit(uint64_t bytes) { memory_limit = bytes; }

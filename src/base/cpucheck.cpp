@@ -113,5 +113,5 @@ void CpuReportMissing(int fd, const char *missing, const char *arch) {
 
 // In .preinit_array, which only an executable runs: the entry must stay in this object
 // and the object in the program itself.
-__attribute__((section(".preinit_array"), used)) static void (*const CpuCheckEntry)(int, char **,
+__attribute__((section(".preinit_array"), used)) static void (*const CPU_CHECK_ENTRY)(int, char **,
                                                                                  char **) = &CpuCheckAtStart;

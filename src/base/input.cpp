@@ -23,7 +23,7 @@ bool InputEnded(void) { return input_ended.load(); }
 namespace {
 
 // How the reader asks the program to stop and learns that it stops; set by InputInit.
-input_quit_t QuitHooks;
+input_quit_t quit_hooks;
 
 // Longest line kept whole; the rest of a longer line is dropped rather than executed.
 constexpr size_t LINE_LIMIT = 16u << 20;
@@ -82,7 +82,7 @@ bool ReadLine(std::string *line) {
 void input_func() {
   mailbox_t &box = Mailbox();
   std::string line;
-  while (!QuitHooks.requested()) {
+  while (!quit_hooks.requested()) {
     // End of input (the GUI closed the pipe) or a read error: leave in order.
     if (!ReadLine(&line)) {
       line = "quit";
@@ -91,9 +91,9 @@ void input_func() {
     // Trim and look for "quit" on local words before anyone else can see the line, so
     // that a running search notices the request at once.
     char *words[3];
-    split_words(line.data(), words);
+    InputSplit(line.data(), words);
     size_t length = strlen(line.c_str());
-    if (tokeneq(words[0], "quit")) QuitHooks.request();
+    if (tokeneq(words[0], "quit")) quit_hooks.request();
     {
       std::lock_guard<std::mutex> guard(box.mutex);
       if (box.capacity < length + 1) {
@@ -108,7 +108,7 @@ void input_func() {
       input_status.store(1);
     }
     box.input_cond.Raise();
-    if (QuitHooks.requested()) return;
+    if (quit_hooks.requested()) return;
     box.wakeup_cond.Wait();
   }
 }
@@ -116,7 +116,7 @@ void input_func() {
 }  // namespace
 
 void InputInit(input_quit_t quit) {
-  QuitHooks = quit;
+  quit_hooks = quit;
   mailbox_t &box = Mailbox();
   box.input_cond.Lower();
   box.wakeup_cond.Lower();
@@ -148,7 +148,7 @@ void InputWakeup(void) {
 
 void InputCleanup(void) {}
 
-void split_words(char *line, char *words[3]) {
+void InputSplit(char *line, char *words[3]) {
   char *p = line;
   for (int k = 0; k < 3; k++) {
     while (*p && IsSpace(*p)) p++;
@@ -167,7 +167,7 @@ void split_words(char *line, char *words[3]) {
 
 void InputTrim(char *line) {
   char *words[3];
-  split_words(line, words);
+  InputSplit(line, words);
 }
 
 int tokeneq(const char *s, const char *t) {

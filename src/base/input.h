@@ -33,6 +33,6 @@ bool InputEnded(void);
 void InputTrim(char *line);
 // The same, and points words at the line's words: words[0] the first word, words[1] the
 // rest after it, words[2] the rest after the second word.
-void split_words(char *line, char *words[3]);
+void InputSplit(char *line, char *words[3]);
 // 1 when the first words of s and t are equal (case-sensitive).
 int tokeneq(const char *s, const char *t);

@@ -15,9 +15,9 @@ log_t LogDump;
 
 namespace {
 // Set by the front end when it learns who reads the output; read by the reader thread too.
-std::atomic<int> Console{0};
+std::atomic<int> console_run{0};
 // Set by the UCI front end: messages for the user then go out as "info string".
-std::atomic<int> Uci{0};
+std::atomic<int> uci_run{0};
 }  // namespace
 
 namespace {
@@ -159,11 +159,11 @@ void Output(const char *fmt, ...) {
   WriteTagged(&LogDefault, "OUT: ", buf);
 }
 
-void LogSetConsole(int console) { Console.store(console ? 1 : 0, std::memory_order_relaxed); }
+void LogSetConsole(int console) { console_run.store(console ? 1 : 0, std::memory_order_relaxed); }
 
-void LogSetUci(int uci) { Uci.store(uci ? 1 : 0, std::memory_order_relaxed); }
+void LogSetUci(int uci) { uci_run.store(uci ? 1 : 0, std::memory_order_relaxed); }
 
-int LogIsUci(void) { return Uci.load(std::memory_order_relaxed); }
+int LogIsUci(void) { return uci_run.load(std::memory_order_relaxed); }
 
 void OutputConsole(const char *fmt, ...) {
   char buf[BUFFER_SIZE];
@@ -171,7 +171,7 @@ void OutputConsole(const char *fmt, ...) {
   va_start(ap, fmt);
   FormatLong(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  if (Console.load(std::memory_order_relaxed)) {
+  if (console_run.load(std::memory_order_relaxed)) {
     fputs(buf, stdout);
     fflush(stdout);
   }
@@ -255,9 +255,9 @@ void OutputUser(const char *fmt, ...) {
   va_start(ap, fmt);
   FormatLong(text, sizeof text, fmt, ap);
   va_end(ap);
-  if (Uci.load(std::memory_order_relaxed))
+  if (uci_run.load(std::memory_order_relaxed))
     Output("info string %s", text);
-  else if (Console.load(std::memory_order_relaxed))
+  else if (console_run.load(std::memory_order_relaxed))
     Output("%s", text);
   else
     Output("tellusererror %s", text);

@@ -13,7 +13,7 @@ namespace {
 
 int RankOf(int sq) { return sq >> 3; }
 
-// Where the rook square of kCastleRights[right] is kept.
+// Where the rook square of CASTLE_RIGHTS[right] is kept.
 int8_t *CastleRookSlot(board_t *board, int right) {
   int8_t *squares[4] = {&board->wkrc, &board->wqrc, &board->bkrc, &board->bqrc};
   return squares[right];
@@ -22,7 +22,7 @@ int8_t *CastleRookSlot(board_t *board, int right) {
 // A castling right is usable when the colour's only king stands on its first
 // rank and an own rook stands on the rook square on the right side of it.
 bool CastlingRightUsable(const board_t *board, int right) {
-  const castle_right_t &r = kCastleRights[right];
+  const castle_right_t &r = CASTLE_RIGHTS[right];
   const int rc = CastleRookSquare(board, right);
   if (nbits(board->b[r.colour][king]) != 1) return false;
   const int k = board->king[r.colour];
@@ -149,7 +149,7 @@ int OuterMostRook(BitBoard rook, int side, int wing, int king) {
 
 void BoardUpdateCastlingRooks(board_t *board) {
   for (int right = 0; right < 4; right++) {
-    const castle_right_t &r = kCastleRights[right];
+    const castle_right_t &r = CASTLE_RIGHTS[right];
     if (!(board->flag & r.bit)) continue;
     int8_t *rc = CastleRookSlot(board, right);
     if (*rc == -1) *rc = static_cast<int8_t>(OuterMostRook(board->b[r.colour][rook], r.colour, r.wing, board->king[r.colour]));

@@ -75,14 +75,14 @@ struct castle_right_t {
   int wing;  // 0 king side, 1 queen side
   char letter;
 };
-inline constexpr castle_right_t kCastleRights[4] = {
+inline constexpr castle_right_t CASTLE_RIGHTS[4] = {
     {WKINGCASTLE, white, 0, 'K'},
     {WQUEENCASTLE, white, 1, 'Q'},
     {BKINGCASTLE, black, 0, 'k'},
     {BQUEENCASTLE, black, 1, 'q'},
 };
 
-// The rook square of kCastleRights[right], -1 when unknown.
+// The rook square of CASTLE_RIGHTS[right], -1 when unknown.
 inline int CastleRookSquare(const board_t *board, int right) {
   const int squares[4] = {board->wkrc, board->wqrc, board->bkrc, board->bqrc};
   return squares[right];

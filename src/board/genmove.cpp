@@ -31,14 +31,14 @@ constexpr BitBoard RankSet(int rank) {
   for (int f = 0; f < 8; ++f) b |= Bit(8 * rank + f);
   return b;
 }
-constexpr BitBoard kFileA = FileSet(0);
-constexpr BitBoard kFileH = FileSet(7);
+constexpr BitBoard FILE_A = FileSet(0);
+constexpr BitBoard FILE_H = FileSet(7);
 
 constexpr int RankOf(int sq) { return sq >> 3; }
 
 // Everything a generator needs to know about one colour, fixed at compile time.
 template <int side>
-struct Geometry {
+struct geometry_t {
   static constexpr int xside = side ^ 1;
   static constexpr int push = side == white ? 8 : -8;
   static constexpr BitBoard rank2 = RankSet(side == white ? 1 : 6);
@@ -48,8 +48,8 @@ struct Geometry {
   static constexpr BitBoard rank8 = RankSet(side == white ? 7 : 0);
   static constexpr int kingside_to = side == white ? G1 : G8;
   static constexpr int queenside_to = side == white ? C1 : C8;
-  static constexpr int kingside_rook_to = side == white ? F1 : F8;
-  static constexpr int queenside_rook_to = side == white ? D1 : D8;
+  static constexpr int KINGSIDE_ROOK_TO = side == white ? F1 : F8;
+  static constexpr int QUEENSIDE_ROOK_TO = side == white ? D1 : D8;
   static constexpr short kingside_right = side == white ? WKINGCASTLE : BKINGCASTLE;
   static constexpr short queenside_right = side == white ? WQUEENCASTLE : BQUEENCASTLE;
 
@@ -57,11 +57,11 @@ struct Geometry {
   static constexpr BitBoard Forward(BitBoard b) { return side == white ? b >> 8 : b << 8; }
   // Pawn captures by the difference 7 (white +7 towards the a-file, black -7 towards the h-file).
   static constexpr BitBoard Capture7(BitBoard pawns) {
-    return side == white ? (pawns & ~kFileA) >> 7 : (pawns & ~kFileH) << 7;
+    return side == white ? (pawns & ~FILE_A) >> 7 : (pawns & ~FILE_H) << 7;
   }
   // Pawn captures by the difference 9 (white +9 towards the h-file, black -9 towards the a-file).
   static constexpr BitBoard Capture9(BitBoard pawns) {
-    return side == white ? (pawns & ~kFileH) >> 9 : (pawns & ~kFileA) << 9;
+    return side == white ? (pawns & ~FILE_H) >> 9 : (pawns & ~FILE_A) << 9;
   }
   static constexpr int delta7 = side == white ? 7 : -7;
   static constexpr int delta9 = side == white ? 9 : -9;
@@ -69,10 +69,10 @@ struct Geometry {
 
 // Appends moves to a list; moves beyond the list's capacity are dropped rather
 // than written past its end.
-struct Sink {
+struct sink_t {
   leaf *moves;
   int n = 0;
-  explicit Sink(movelist_t *movelist) : moves(movelist->moves) {}
+  explicit sink_t(movelist_t *movelist) : moves(movelist->moves) {}
   void Add(int move) {
     if (n < MAXMOVES) moves[n++].move = move;
   }
@@ -143,14 +143,14 @@ inline int EpSquare(const board_t *board) {
   const int ep = board->ep;
   if (ep < 0 || ep > 63) return -1;
   if (RankOf(ep) != (side == white ? 5 : 2)) return -1;
-  const int victim = ep - Geometry<side>::push;
+  const int victim = ep - geometry_t<side>::push;
   if (!(board->b[side ^ 1][pawn] & Bit(victim)) || (board->blocker & Bit(ep))) return -1;
   return ep;
 }
 
 // Knight, king, bishop, rook and queen moves onto the squares of targets.
 template <int side>
-void GenPieceMoves(const board_t *board, Sink &out, BitBoard targets) {
+void GenPieceMoves(const board_t *board, sink_t &out, BitBoard targets) {
   const BitBoard *p = board->b[side];
   const BitBoard occ = board->blocker;
   for (BitBoard b = p[knight]; b;) {
@@ -178,8 +178,8 @@ void GenPieceMoves(const board_t *board, Sink &out, BitBoard targets) {
 // Pawn single pushes; with promotions false only those that do not reach the
 // last rank, else all of them (a push onto the last rank gives four moves).
 template <int side>
-void GenPawnPushes(const board_t *board, Sink &out, bool promotions) {
-  using G = Geometry<side>;
+void GenPawnPushes(const board_t *board, sink_t &out, bool promotions) {
+  using G = geometry_t<side>;
   BitBoard to_set = G::Forward(board->b[side][pawn]) & ~board->blocker;
   if (!promotions) to_set &= ~G::rank8;
   while (to_set) {
@@ -194,8 +194,8 @@ void GenPawnPushes(const board_t *board, Sink &out, bool promotions) {
 
 // Pawn pushes onto the last rank only.
 template <int side>
-void GenPawnPromotionPushes(const board_t *board, Sink &out) {
-  using G = Geometry<side>;
+void GenPawnPromotionPushes(const board_t *board, sink_t &out) {
+  using G = geometry_t<side>;
   BitBoard to_set = G::Forward(board->b[side][pawn] & G::rank7) & ~board->blocker;
   while (to_set) {
     const int to = PopFirst(to_set);
@@ -204,8 +204,8 @@ void GenPawnPromotionPushes(const board_t *board, Sink &out) {
 }
 
 template <int side>
-void GenPawnDoublePushes(const board_t *board, Sink &out) {
-  using G = Geometry<side>;
+void GenPawnDoublePushes(const board_t *board, sink_t &out) {
+  using G = geometry_t<side>;
   const BitBoard empty = ~board->blocker;
   BitBoard to_set = G::Forward(G::Forward(board->b[side][pawn] & G::rank2) & empty) & empty;
   while (to_set) {
@@ -216,8 +216,8 @@ void GenPawnDoublePushes(const board_t *board, Sink &out) {
 
 // Pawn captures by 7, then by 9, onto enemy pieces or the en passant square.
 template <int side>
-void GenPawnCaptures(const board_t *board, Sink &out) {
-  using G = Geometry<side>;
+void GenPawnCaptures(const board_t *board, sink_t &out) {
+  using G = geometry_t<side>;
   const int ep = EpSquare<side>(board);
   const BitBoard targets = board->friends[G::xside] | (ep >= 0 ? Bit(ep) : 0);
   const BitBoard pawns = board->b[side][pawn];
@@ -250,7 +250,7 @@ template <int side>
 
 template <int side>
 inline bool CastlingAllowed(const board_t *board, bool kingside, int *king_from, int *king_to, int *rook_from) {
-  using G = Geometry<side>;
+  using G = geometry_t<side>;
   if (!(board->flag & (kingside ? G::kingside_right : G::queenside_right))) return false;
   const int k = KingSquare<side>(board);
   const int r = side == white ? (kingside ? board->wkrc : board->wqrc) : (kingside ? board->bkrc : board->bqrc);
@@ -272,15 +272,15 @@ inline bool CastlingAllowed(const board_t *board, bool kingside, int *king_from,
 // Castling, king side before queen side; with only_checks, only castling moves
 // whose rook on its destination attacks the enemy king.
 template <int side>
-void GenCastling(const board_t *board, Sink &out, bool only_checks) {
-  using G = Geometry<side>;
+void GenCastling(const board_t *board, sink_t &out, bool only_checks) {
+  using G = geometry_t<side>;
   if (board->in_check) return;
   for (int wing = 0; wing < 2; ++wing) {
     const bool kingside = wing == 0;
     int k, t, r;
     if (!CastlingAllowed<side>(board, kingside, &k, &t, &r)) continue;
     if (only_checks) {
-      const int rt = kingside ? G::kingside_rook_to : G::queenside_rook_to;
+      const int rt = kingside ? G::KINGSIDE_ROOK_TO : G::QUEENSIDE_ROOK_TO;
       if (!(MagicRookAttack(rt, board->blocker) & Bit(KingSquare<G::xside>(board)))) continue;
     }
     out.Add(MoveWord(k, t, 0, CASTLING));
@@ -288,7 +288,7 @@ void GenCastling(const board_t *board, Sink &out, bool only_checks) {
 }
 
 template <int side>
-void PseudoMoves(const board_t *board, Sink &out) {
+void PseudoMoves(const board_t *board, sink_t &out) {
   GenPieceMoves<side>(board, out, ~board->friends[side]);
   GenPawnPushes<side>(board, out, true);
   GenPawnDoublePushes<side>(board, out);
@@ -297,14 +297,14 @@ void PseudoMoves(const board_t *board, Sink &out) {
 }
 
 template <int side>
-void PseudoCaptures(const board_t *board, Sink &out) {
+void PseudoCaptures(const board_t *board, sink_t &out) {
   GenPieceMoves<side>(board, out, board->friends[side ^ 1]);
   GenPawnPromotionPushes<side>(board, out);
   GenPawnCaptures<side>(board, out);
 }
 
 template <int side>
-void PseudoNonCaptures(const board_t *board, Sink &out) {
+void PseudoNonCaptures(const board_t *board, sink_t &out) {
   GenPieceMoves<side>(board, out, ~board->blocker);
   GenPawnPushes<side>(board, out, false);
   GenPawnDoublePushes<side>(board, out);
@@ -316,8 +316,8 @@ void PseudoNonCaptures(const board_t *board, Sink &out) {
 // on another file captures (en passant when to is the ep square), any other
 // piece steps or slides there.
 template <int side>
-void AddMovesTo(const board_t *board, Sink &out, BitBoard movers, int to, int ep) {
-  using G = Geometry<side>;
+void AddMovesTo(const board_t *board, sink_t &out, BitBoard movers, int to, int ep) {
+  using G = geometry_t<side>;
   while (movers) {
     const int from = PopFirst(movers);
     if (board->cboard[from] == pawn) {
@@ -334,8 +334,8 @@ void AddMovesTo(const board_t *board, Sink &out, BitBoard movers, int to, int ep
 }
 
 template <int side>
-void CheckEscapes(const board_t *board, Sink &out) {
-  using G = Geometry<side>;
+void CheckEscapes(const board_t *board, sink_t &out) {
+  using G = geometry_t<side>;
   constexpr int xside = G::xside;
   const int ksq = KingSquare<side>(board);
   const BitBoard occ = board->blocker;
@@ -387,8 +387,8 @@ void CheckEscapes(const board_t *board, Sink &out) {
 }
 
 template <int side>
-void QuietChecks(const board_t *board, Sink &out) {
-  using G = Geometry<side>;
+void QuietChecks(const board_t *board, sink_t &out) {
+  using G = geometry_t<side>;
   const BitBoard *p = board->b[side];
   const BitBoard occ = board->blocker;
   const BitBoard empty = ~occ;
@@ -441,14 +441,14 @@ template <int side>
     // may have shielded it.
     const bool kingside = (to & 4) != 0;
     const int r = side == white ? (kingside ? board->wkrc : board->wqrc) : (kingside ? board->bkrc : board->bqrc);
-    const int rt = kingside ? Geometry<side>::kingside_rook_to : Geometry<side>::queenside_rook_to;
+    const int rt = kingside ? geometry_t<side>::KINGSIDE_ROOK_TO : geometry_t<side>::QUEENSIDE_ROOK_TO;
     const BitBoard after = (occ & ~Bit(from) & ~Bit(r & 63)) | Bit(to) | Bit(rt);
     return !Attacked<xside>(board, to, after);
   }
   if (from == ksq) return !Attacked<xside>(board, to, (occ & ~Bit(from)) | Bit(to), Bit(to));
   if (move & ENPASSANT) {
     // Both pawns leave their squares: a line through either may open.
-    const int victim = to - Geometry<side>::push;
+    const int victim = to - geometry_t<side>::push;
     const BitBoard after = (occ & ~Bit(from) & ~Bit(victim)) | Bit(to);
     return !Attacked<xside>(board, ksq, after, Bit(victim));
   }
@@ -497,7 +497,7 @@ bool AnyLegalMove(const board_t *board) {
   const BitBoard *p = board->b[side];
   const BitBoard occ = board->blocker;
   const BitBoard not_own = ~board->friends[side];
-  using G = Geometry<side>;
+  using G = geometry_t<side>;
   // Unpinned pieces other than the king: any pseudo-legal move is legal.
   const BitBoard free_pawns = p[pawn] & ~pinned;
   if (G::Forward(free_pawns) & ~occ) return true;
@@ -513,7 +513,7 @@ bool AnyLegalMove(const board_t *board) {
     if (MagicQueenAttack(PopFirst(b), occ) & not_own) return true;
   // The rest: king moves, pinned pieces, en passant and castling.
   movelist_t list;
-  Sink out(&list);
+  sink_t out(&list);
   PseudoMoves<side>(board, out);
   for (int i = 0; i < out.n; ++i) {
     const int move = list.moves[i].move;
@@ -527,7 +527,7 @@ bool AnyLegalMove(const board_t *board) {
 // Legal moves of a pawn set onto the squares of targets; a promotion counts four times.
 template <int side>
 inline int PawnMoveCount(BitBoard targets) {
-  using G = Geometry<side>;
+  using G = geometry_t<side>;
   return nbits(targets & ~G::rank8) + 4 * nbits(targets & G::rank8);
 }
 
@@ -536,7 +536,7 @@ inline int PawnMoveCount(BitBoard targets) {
 template <int side>
 [[gnu::noinline]] int CountEvasions(const board_t *board) {
   movelist_t list;
-  Sink out(&list);
+  sink_t out(&list);
   CheckEscapes<side>(board, out);
   list.gencnt = out.n;
   FilterLegal<side>(board, &list);
@@ -546,7 +546,7 @@ template <int side>
 // The number of legal moves, counted from the attack sets without listing them.
 template <int side>
 int CountLegal(const board_t *board) {
-  using G = Geometry<side>;
+  using G = geometry_t<side>;
   constexpr int xside = G::xside;
   if (board->in_check) return CountEvasions<side>(board);
   const BitBoard *p = board->b[side];
@@ -612,9 +612,9 @@ int CountLegal(const board_t *board) {
   return count;
 }
 
-template <void (*White)(const board_t *, Sink &), void (*Black)(const board_t *, Sink &)>
+template <void (*White)(const board_t *, sink_t &), void (*Black)(const board_t *, sink_t &)>
 void Generate(const board_t *board, movelist_t *movelist) {
-  Sink out(movelist);
+  sink_t out(movelist);
   if (board->side == white)
     White(board, out);
   else

@@ -59,7 +59,7 @@ BitBoard MagicBitBoardFromIndex(unsigned index, int bits, BitBoard mask) {
   return result;
 }
 
-int MagicSquareFill(int sq, int kind, MagicForm form, uint64_t magic, BitBoard *row) {
+int MagicSquareFill(int sq, int kind, magic_form_t form, uint64_t magic, BitBoard *row) {
   const int bits = BitsOf(kind)[sq];
   const BitBoard mask = MaskOf(kind)[sq];
   const unsigned n = 1u << bits;
@@ -77,7 +77,7 @@ int MagicSquareFill(int sq, int kind, MagicForm form, uint64_t magic, BitBoard *
   return 1;
 }
 
-int MagicTableFill(int kind, MagicForm form, const uint64_t magic[64], BitBoard *table, int stride) {
+int MagicTableFill(int kind, magic_form_t form, const uint64_t magic[64], BitBoard *table, int stride) {
   for (int sq = 0; sq < 64; ++sq)
     if (!MagicSquareFill(sq, kind, form, magic[sq], table + static_cast<size_t>(sq) * stride)) return sq;
   return -1;
@@ -85,19 +85,19 @@ int MagicTableFill(int kind, MagicForm form, const uint64_t magic[64], BitBoard 
 
 void MagicPieceInit(int kind) {
   const bool is_bishop = kind == bishop;
-  const uint64_t *magic = MagicBuildForm == MAGIC_FORM32 ? (is_bishop ? BMagic32 : RMagic32)
+  const uint64_t *magic = MAGIC_BUILD_FORM == MAGIC_FORM32 ? (is_bishop ? BMagic32 : RMagic32)
                                                          : (is_bishop ? BMagic64 : RMagic64);
   BitBoard *table = is_bishop ? &MagicBishopTable[0][0] : &MagicRookTable[0][0];
   const int stride = is_bishop ? 512 : 4096;
   for (size_t i = 0; i < static_cast<size_t>(64) * stride; ++i) table[i] = 0;
-  if (MagicTableFill(kind, MagicBuildForm, magic, table, stride) >= 0) {
+  if (MagicTableFill(kind, MAGIC_BUILD_FORM, magic, table, stride) >= 0) {
     Output("Error initializig magics\n");
     exit(1);
   }
 }
 
 void MagicInit() {
-  if constexpr (MagicBuildForm == MAGIC_FORM32)
+  if constexpr (MAGIC_BUILD_FORM == MAGIC_FORM32)
     OutputConsole("Initializing 32 bit magics...\n");
   else
     OutputConsole("Initializing 64 bit magics...\n");
@@ -107,7 +107,7 @@ BitBoard MagicBishopAttack_(const board_t *board, int sq) { return MagicBishopAt
 BitBoard MagicRookAttack_(const board_t *board, int sq) { return MagicRookAttack(sq, board->blocker); }
 BitBoard MagicQueenAttack_(const board_t *board, int sq) { return MagicQueenAttack(sq, board->blocker); }
 
-void MagicFindForm(MagicForm form) {
+void MagicFindForm(magic_form_t form) {
   static BitBoard row[4096];
   const char *width = form == MAGIC_FORM32 ? "32" : "64";
   static BitBoard reachable[4096], attack[4096];
@@ -152,7 +152,7 @@ void MagicFindForm(MagicForm form) {
 }
 
 // A PEXT build looks for the multipliers of the 64-bit form, which it does not use itself.
-void MagicFind() { MagicFindForm(MagicBuildForm == MAGIC_FORM32 ? MAGIC_FORM32 : MAGIC_FORM64); }
+void MagicFind() { MagicFindForm(MAGIC_BUILD_FORM == MAGIC_FORM32 ? MAGIC_FORM32 : MAGIC_FORM64); }
 
 void MagicMakeMasks() {
   Output("const uint64_t BMask[64] ={\n");

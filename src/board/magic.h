@@ -28,14 +28,14 @@ extern BitBoard MagicBishopTable[64][512];
 
 // The PEXT form needs no multiplier: the instruction packs the mask's empty squares
 // into the index directly (x86-64-v3 builds, cmake/isa.cmake).
-enum MagicForm { MAGIC_FORM64, MAGIC_FORM32, MAGIC_FORM_PEXT };
+enum magic_form_t { MAGIC_FORM64, MAGIC_FORM32, MAGIC_FORM_PEXT };
 
 #if defined(QEL_BUILD_32BIT)
-inline constexpr MagicForm MagicBuildForm = MAGIC_FORM32;
+inline constexpr magic_form_t MAGIC_BUILD_FORM = MAGIC_FORM32;
 #elif defined(QEL_MAGIC_PEXT)
-inline constexpr MagicForm MagicBuildForm = MAGIC_FORM_PEXT;
+inline constexpr magic_form_t MAGIC_BUILD_FORM = MAGIC_FORM_PEXT;
 #else
-inline constexpr MagicForm MagicBuildForm = MAGIC_FORM64;
+inline constexpr magic_form_t MAGIC_BUILD_FORM = MAGIC_FORM64;
 #endif
 
 // Table index of the empty squares `empty` (already masked) in the 64-bit form.
@@ -65,9 +65,9 @@ inline unsigned MagicIndexPext(BitBoard empty, BitBoard mask) {
 // Bishop attacks from sq for the occupancy occ.
 inline BitBoard MagicBishopAttack(int sq, BitBoard occ) {
   const BitBoard empty = ~occ & BMask[sq];
-  if constexpr (MagicBuildForm == MAGIC_FORM_PEXT)
+  if constexpr (MAGIC_BUILD_FORM == MAGIC_FORM_PEXT)
     return MagicBishopTable[sq][MagicIndexPext(empty, BMask[sq])];
-  else if constexpr (MagicBuildForm == MAGIC_FORM32)
+  else if constexpr (MAGIC_BUILD_FORM == MAGIC_FORM32)
     return MagicBishopTable[sq][MagicIndex32(empty, BMagic32[sq], BBits[sq])];
   else
     return MagicBishopTable[sq][MagicIndex64(empty, BMagic64[sq], BBits[sq])];
@@ -76,9 +76,9 @@ inline BitBoard MagicBishopAttack(int sq, BitBoard occ) {
 // Rook attacks from sq for the occupancy occ.
 inline BitBoard MagicRookAttack(int sq, BitBoard occ) {
   const BitBoard empty = ~occ & RMask[sq];
-  if constexpr (MagicBuildForm == MAGIC_FORM_PEXT)
+  if constexpr (MAGIC_BUILD_FORM == MAGIC_FORM_PEXT)
     return MagicRookTable[sq][MagicIndexPext(empty, RMask[sq])];
-  else if constexpr (MagicBuildForm == MAGIC_FORM32)
+  else if constexpr (MAGIC_BUILD_FORM == MAGIC_FORM32)
     return MagicRookTable[sq][MagicIndex32(empty, RMagic32[sq], RBits[sq])];
   else
     return MagicRookTable[sq][MagicIndex64(empty, RMagic64[sq], RBits[sq])];
@@ -110,13 +110,13 @@ BitBoard MagicBitBoardFromIndex(unsigned index, int bits, BitBoard mask);
 // Fills the row of one square for kind (bishop or rook) with the given form and
 // multiplier (which the PEXT form ignores). The row must hold 2^bits entries; it is cleared first. Returns 1
 // when every slot fits, 0 at the first collision.
-int MagicSquareFill(int sq, int kind, MagicForm form, uint64_t magic, BitBoard *row);
+int MagicSquareFill(int sq, int kind, magic_form_t form, uint64_t magic, BitBoard *row);
 // Fills a whole table (64 rows of `stride` entries) for kind with the given form
 // and multipliers. Returns -1 when it fits, else the first colliding square.
-int MagicTableFill(int kind, MagicForm form, const uint64_t magic[64], BitBoard *table, int stride);
+int MagicTableFill(int kind, magic_form_t form, const uint64_t magic[64], BitBoard *table, int stride);
 
 // Development utilities: print freshly found multipliers (for the build's form,
 // or for the given one) and the mask tables as source text.
 void MagicFind();
-void MagicFindForm(MagicForm form);
+void MagicFindForm(magic_form_t form);
 void MagicMakeMasks();

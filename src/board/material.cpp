@@ -11,7 +11,7 @@ int MaterialDelta[2][8] = {
 
 namespace {
 
-constexpr int kDeltas[2][8] = {
+constexpr int DELTAS[2][8] = {
   {0, 54, 6, 18, 2, 1, 0, 0},
   {0, 26244, 2916, 8748, 972, 486, 0, 0},
 };
@@ -21,14 +21,14 @@ constexpr int kDeltas[2][8] = {
 int MaterialToIndex(const int material[2][8]) {
   int index = 0;
   bool over = false;
-  for (const material_digit_t &d : MaterialDigits) {
+  for (const material_digit_t &d : MATERIAL_DIGITS) {
     int n = material[d.colour][d.piece];
     if (n < 0) n = 0;
     if (n >= d.radix) {
       over = true;
       n = d.radix - 1;
     }
-    index += n * kDeltas[d.colour][d.piece];
+    index += n * DELTAS[d.colour][d.piece];
   }
   return over ? index + MATERIAL_SIZE : index;
 }
@@ -37,7 +37,7 @@ void MaterialFromIndex(int material[2][8], int index) {
   // An index outside the table reads as bare kings.
   if (index < 0 || index >= MATERIAL_TABLE_SIZE) index = 0;
   if (MaterialIndexIsNeutral(index)) index -= MATERIAL_SIZE;
-  for (const material_digit_t &d : MaterialDigits) {
+  for (const material_digit_t &d : MATERIAL_DIGITS) {
     material[d.colour][d.piece] = index % d.radix;
     index /= d.radix;
   }
@@ -45,5 +45,5 @@ void MaterialFromIndex(int material[2][8], int index) {
 
 void MaterialInit() {
   for (int c = 0; c < 2; c++)
-    for (int p = 0; p < 8; p++) MaterialDelta[c][p] = kDeltas[c][p];
+    for (int p = 0; p < 8; p++) MaterialDelta[c][p] = DELTAS[c][p];
 }

@@ -43,13 +43,13 @@ inline constexpr int MATERIAL_SIZE = 236196;
 
 // Largest count of each piece kind that its digit of the index holds (pawn 8,
 // knight, bishop and rook 2, queen 1). Kings and the other kinds are not counted.
-inline constexpr int MaterialLimit[8] = {0, 8, 2, 2, 2, 1, 0, 0};
+inline constexpr int MATERIAL_LIMIT[8] = {0, 8, 2, 2, 2, 1, 0, 0};
 
 // Positions beyond the digit limits (two queens after a promotion, three
 // knights) have no entry of their own. Rather than letting the index alias
 // another configuration, they use a second block of neutral entries:
 //
-//   index = MATERIAL_SIZE + (index of the counts clamped to MaterialLimit)
+//   index = MATERIAL_SIZE + (index of the counts clamped to MATERIAL_LIMIT)
 //
 // A neutral entry has flags 0, recog 0 and score 0 (no draw, no-mate or
 // endgame rule applies to a position the table does not describe) and the
@@ -62,7 +62,7 @@ inline constexpr int MATERIAL_TABLE_SIZE = 2 * MATERIAL_SIZE;
 struct material_digit_t {
   int colour, piece, radix;
 };
-inline constexpr material_digit_t MaterialDigits[10] = {
+inline constexpr material_digit_t MATERIAL_DIGITS[10] = {
   {white, queen, 2},  {white, rook, 3},  {white, knight, 3}, {white, bishop, 3}, {white, pawn, 9},
   {black, queen, 2},  {black, rook, 3},  {black, knight, 3}, {black, bishop, 3}, {black, pawn, 9},
 };
@@ -82,7 +82,7 @@ extern int MaterialDelta[2][8];
 void MaterialInit();
 
 // The index of the counts material[colour][piece] (pawn ... queen; other
-// entries ignored). Counts beyond MaterialLimit give a neutral entry's index,
+// entries ignored). Counts beyond MATERIAL_LIMIT give a neutral entry's index,
 // negative counts are read as 0.
 int MaterialToIndex(const int material[2][8]);
 
@@ -101,7 +101,7 @@ inline bool MaterialIndexIsNeutral(int index) { return index >= MATERIAL_SIZE; }
 inline int MaterialIndexAdd(int index, int colour, int piece, int count_after) {
   if (piece < pawn || piece > queen) return index;
   // The digit is full already: the clamped index stays, the position leaves the table.
-  if (count_after > MaterialLimit[piece]) return MaterialIndexIsNeutral(index) ? index : index + MATERIAL_SIZE;
+  if (count_after > MATERIAL_LIMIT[piece]) return MaterialIndexIsNeutral(index) ? index : index + MATERIAL_SIZE;
   return index + MaterialDelta[colour][piece];
 }
 
@@ -115,6 +115,6 @@ inline constexpr int MATERIAL_RECOMPUTE = -1;
 // MaterialToIndex with the counts after the removal).
 inline int MaterialIndexRemove(int index, int colour, int piece, int count_after) {
   if (piece < pawn || piece > queen) return index;
-  if (MaterialIndexIsNeutral(index) && count_after >= MaterialLimit[piece]) return MATERIAL_RECOMPUTE;
+  if (MaterialIndexIsNeutral(index) && count_after >= MATERIAL_LIMIT[piece]) return MATERIAL_RECOMPUTE;
   return index - MaterialDelta[colour][piece];
 }

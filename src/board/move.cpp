@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kingside_rook_to[2] = {F1, F8};
-constexpr int queenside_rook_to[2] = {D1, D8};
+constexpr int KINGSIDE_ROOK_TO[2] = {F1, F8};
+constexpr int QUEENSIDE_ROOK_TO[2] = {D1, D8};
 
 // The castling rook square of side on one wing (the to-square's file bit 4 set: king side).
 inline int CastlingRookSquare(const board_t *board, int side, bool kingside) {
@@ -159,7 +159,7 @@ template <int side>
   board->Game50 = board->GameCnt;
   const bool kingside = (t & 4) != 0;
   const int rf = CastlingRookSquare(board, side, kingside);
-  const int rt = kingside ? kingside_rook_to[side] : queenside_rook_to[side];
+  const int rt = kingside ? KINGSIDE_ROOK_TO[side] : QUEENSIDE_ROOK_TO[side];
   board->b[side][rook] = (board->b[side][rook] & ~Bit(rf)) | Bit(rt);
   // In Fischer Random Chess king and rook may share squares: this order leaves them right.
   board->cboard[rf] = empty;
@@ -326,7 +326,7 @@ void UnMakeS(board_t *board, const undo_t *undo) {
   if (move & CASTLING) {
     const bool kingside = (t & 4) != 0;
     const int rf = CastlingRookSquare(board, side, kingside);
-    const int rt = kingside ? kingside_rook_to[side] : queenside_rook_to[side];
+    const int rt = kingside ? KINGSIDE_ROOK_TO[side] : QUEENSIDE_ROOK_TO[side];
     board->b[side][rook] = (board->b[side][rook] & ~Bit(rt)) | Bit(rf);
     board->cboard[rt] = empty;
     board->Mvboard[rt] = 0;

@@ -16,11 +16,11 @@ namespace {
 
 // Prints long text in pieces that the output functions take whole.
 void OutputLong(const char *text) {
-  constexpr size_t kPiece = 2048;
+  constexpr size_t PIECE = 2048;
   size_t len = strlen(text);
-  char piece[kPiece + 1];
+  char piece[PIECE + 1];
   while (len > 0) {
-    const size_t n = len < kPiece ? len : kPiece;
+    const size_t n = len < PIECE ? len : PIECE;
     memcpy(piece, text, n);
     piece[n] = '\0';
     Output("%s", piece);
@@ -230,7 +230,7 @@ int SquareMoveFromString(const board_t *board, movelist_t *legal, const char *s,
 }
 
 // Normalised input never needs more than a few characters; longer text is no move.
-constexpr size_t kNormalSize = 16;
+constexpr size_t NORMAL_SIZE = 16;
 
 // SAN's disambiguation: nothing when no other piece of the kind reaches the
 // square, else the file if no rival shares it, else the rank if no rival
@@ -355,7 +355,7 @@ int MoveFromString(const board_t *board, int *move, const char *text) {
   if (!text) return 0;
 
   // Normalise: drop capture, check and promotion signs and white space, then a final '#'.
-  char s[kNormalSize];
+  char s[NORMAL_SIZE];
   size_t len = 0;
   for (const char *p = text; *p; p++) {
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -422,8 +422,8 @@ leaf *IsInMoveList(movelist_t *movelist, int from, int to, int promotion) {
 
 int MoveValidate(const board_t *board, int move) {
   // Only the move word's fields may be set, and a promotion is to knight ... queen.
-  constexpr int kFields = 0x3f | 0xfc0 | PROMOTION_MASK | CAPTURE_MASK | CASTLING | ENPASSANT;
-  if ((move & ~kFields) || move == 0) return MV_BAD_WORD;
+  constexpr int FIELDS = 0x3f | 0xfc0 | PROMOTION_MASK | CAPTURE_MASK | CASTLING | ENPASSANT;
+  if ((move & ~FIELDS) || move == 0) return MV_BAD_WORD;
   const int promotion = MovePromotion(move);
   if (promotion == pawn || promotion > queen) return MV_BAD_WORD;
 

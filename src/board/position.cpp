@@ -15,14 +15,14 @@
 namespace {
 
 // The half-move clock never needs more than the fifty-move horizon.
-constexpr int kMaxHalfMoveClock = 100;
+constexpr int MAX_HALF_MOVE_CLOCK = 100;
 // Full-move numbers are capped so that GameCnt and Game50 stay far inside an int.
-constexpr int kMaxFullMove = 1000000;
+constexpr int MAX_FULL_MOVE = 1000000;
 
 // The number of a FEN error, as BoardFenError reports it.
 constexpr int FenError(int code) { return code; }
 // A null text is no FEN at all: refused without a number.
-constexpr int kFenNull = -1;
+constexpr int FEN_NULL = -1;
 
 int PieceKindOf(char c) {
   switch (c) {
@@ -222,7 +222,7 @@ int FenCounters(const char **text, int *clock, int *fullmove) {
       if (*p == '\0') return FenError(10);
       if (!IsDigit(*p)) return FenError(9);
       *clock = *clock * 10 + (*p - '0');
-      if (*clock > kMaxHalfMoveClock) *clock = kMaxHalfMoveClock;
+      if (*clock > MAX_HALF_MOVE_CLOCK) *clock = MAX_HALF_MOVE_CLOCK;
       p++;
     }
     p++;
@@ -231,7 +231,7 @@ int FenCounters(const char **text, int *clock, int *fullmove) {
       for (; *p != '\0' && !IsWhite(*p); p++) {
         if (!IsDigit(*p)) return FenError(11);
         *fullmove = *fullmove * 10 + (*p - '0');
-        if (*fullmove > kMaxFullMove) *fullmove = kMaxFullMove;
+        if (*fullmove > MAX_FULL_MOVE) *fullmove = MAX_FULL_MOVE;
       }
       if (*fullmove == 0) *fullmove = 1;
     }
@@ -243,7 +243,7 @@ int FenCounters(const char **text, int *clock, int *fullmove) {
 // BoardFromFen's work: 0 on success, else the number of the first error.
 int FenParse(board_t *board, const char *fen, int frc) {
   BoardInit(board);
-  if (fen == nullptr) return kFenNull;
+  if (fen == nullptr) return FEN_NULL;
   const char *p = fen;
   if (const int error = FenPlacement(board, &p)) return error;
   FenDerivedFields(board);
@@ -325,7 +325,7 @@ void BoardToFen(const board_t *board, char *fen, size_t size) {
     Append(fen, size, &len, "-");
   } else {
     for (int right = 0; right < 4; right++) {
-      const castle_right_t &r = kCastleRights[right];
+      const castle_right_t &r = CASTLE_RIGHTS[right];
       if (!(board->flag & r.bit)) continue;
       char letter = r.letter;
       // In Fischer Random Chess the letter K/Q/k/q means the outermost rook of
@@ -453,13 +453,13 @@ void BoardShow(const board_t *board) {
   OutputConsole("Repeat=%d\n", BoardRepeat(board));
   OutputConsole("FEN=%s\n", fen);
   OutputConsole("%s", board->side == white ? "white  " : "black  ");
-  for (const castle_right_t &r : kCastleRights)
+  for (const castle_right_t &r : CASTLE_RIGHTS)
     if (board->flag & r.bit) OutputConsole("%c", r.letter);
   if (board->ep >= 0 && board->ep < 64) OutputConsole("  %s", algbr[board->ep]);
-  static constexpr const char *kFrame = "    +---+---+---+---+---+---+---+---+\n";
+  static constexpr const char *FRAME = "    +---+---+---+---+---+---+---+---+\n";
   for (int r = 7; r >= 0; r--) {
     OutputConsole("\n");
-    OutputConsole("%s", kFrame);
+    OutputConsole("%s", FRAME);
     OutputConsole("  %d |", r + 1);
     for (int f = 0; f < 8; f++) {
       const int sq = 8 * r + f;
@@ -477,7 +477,7 @@ void BoardShow(const board_t *board) {
     }
   }
   OutputConsole("\n");
-  OutputConsole("%s", kFrame);
+  OutputConsole("%s", FRAME);
   OutputConsole("      a   b   c   d   e   f   g   h\n");
 }
 

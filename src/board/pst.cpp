@@ -14,8 +14,8 @@ piece_values_t PieceValues;
 
 namespace {
 
-pst_white_t Base;
-bool HaveBase = false;
+pst_white_t base_tables;
+bool have_base = false;
 
 constexpr int OPENING = 0;
 constexpr int ENDING = 1;
@@ -106,10 +106,10 @@ void PSTInit() {
     for (auto &colour : piece)
       for (auto &square : colour) square[OPENING] = square[ENDING] = 0;
 
-  if (HaveBase) {
+  if (have_base) {
     for (int piece = pawn; piece <= king; piece++)
       for (int sq = 0; sq < 64; sq++)
-        for (int stage = OPENING; stage <= ENDING; stage++) Pst[piece][white][sq][stage] = Base.v[piece][sq][stage];
+        for (int stage = OPENING; stage <= ENDING; stage++) Pst[piece][white][sq][stage] = base_tables.v[piece][sq][stage];
   } else {
     BuildWhite(pst);
   }
@@ -121,8 +121,8 @@ void PSTInit() {
 }
 
 void PSTSetBase(const pst_white_t *base) {
-  HaveBase = base != nullptr;
-  if (base != nullptr) Base = *base;
+  have_base = base != nullptr;
+  if (base != nullptr) base_tables = *base;
 }
 
 void PSTBuiltIn(pst_white_t *out) {

@@ -14,9 +14,9 @@ namespace {
 
 // Splits the text into words, keeping a quoted name whole and skipping
 // comment lines; tracks the line number of the word last returned.
-class EcoLexer {
+class eco_lexer_t {
  public:
-  EcoLexer(const char *text, size_t size) : text_(text), end_(text + size) {}
+  eco_lexer_t(const char *text, size_t size) : text_(text), end_(text + size) {}
 
   // The next word in *word; false at the end of the text. A quoted word comes
   // back with its quotes; an unterminated one runs to the end of its line.
@@ -40,7 +40,7 @@ class EcoLexer {
     return true;
   }
 
-  int line() const { return line_; }
+  int Line() const { return line_; }
 
  private:
   static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -69,7 +69,7 @@ void StartPosition(board_t *board) { BoardFromFen(board, GAME_START_FEN, 0); }
 
 // Line counts of the moves from one position, by move word (ordered, so the
 // book comes out the same on every build).
-using MoveCounts = std::map<uint32_t, int>;
+using move_counts_t = std::map<uint32_t, int>;
 
 }  // namespace
 
@@ -77,11 +77,11 @@ void EcoRead(const char *text, size_t size, eco_read_t *out) {
   out->lines.clear();
   out->errors.clear();
   if (text == nullptr) return;
-  EcoLexer lexer(text, size);
+  eco_lexer_t lexer(text, size);
   std::string word;
   while (lexer.Next(&word)) {
     eco_line_t entry;
-    const int line = lexer.line();
+    const int line = lexer.Line();
     auto fail = [&](const std::string &why) {
       out->errors.push_back("line " + std::to_string(line) + ": " + (entry.code.empty() ? "" : entry.code + ": ") + why);
     };
@@ -137,7 +137,7 @@ int EcoBookBuild(book_t *book, const std::vector<eco_line_t> &lines, const eco_b
                  eco_book_stats_t *stats) {
   *stats = {0, 0, 0};
   // Every line adds one to each (position, move) it passes.
-  std::map<HashType, MoveCounts> counts;
+  std::map<HashType, move_counts_t> counts;
   for (const eco_line_t &line : lines) {
     board_t board;
     StartPosition(&board);

@@ -22,8 +22,8 @@ void ETableInit(etable_t *etable) { memset(etable, 0, sizeof *etable); }
 
 void ETableSetSize(etable_t *etable, int size) {
   ETableClear(etable);
-  constexpr int kMinSlots = 1 << 20;
-  const uint32_t slots = std::bit_floor(static_cast<uint32_t>(size < kMinSlots ? kMinSlots : size));
+  constexpr int MIN_SLOTS = 1 << 20;
+  const uint32_t slots = std::bit_floor(static_cast<uint32_t>(size < MIN_SLOTS ? MIN_SLOTS : size));
   etable->EHashMask = slots - 1;
   etable->Size = slots;
   // Zeroed by the operating system, page by page as the search first touches them.

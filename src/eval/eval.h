@@ -64,8 +64,8 @@ int ScoreQ(const board_t *board, int side, evaldata_t *evaldata);
 int ScoreK(const board_t *board, int side, evaldata_t *evaldata);
 
 // The term functions by Piece (none for empty); the full tier calls knight ... king.
-using score_piece_fn = int (*)(const board_t *, int, evaldata_t *);
-extern const score_piece_fn ScorePiece[7];
+using score_piece_fn_t = int (*)(const board_t *, int, evaldata_t *);
+extern const score_piece_fn_t ScorePiece[7];
 
 // A bare king (of loser) against pieces, from side's point of view: drives
 // the lone king to the edge, towards the winner's king; 0 when the pieces

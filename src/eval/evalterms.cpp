@@ -188,7 +188,7 @@ inline void AddControl(int side, int piece, BitBoard controlled, BitBoard xcontr
 
 }  // namespace
 
-const score_piece_fn ScorePiece[7] = {nullptr, ScoreP, ScoreN, ScoreB, ScoreR, ScoreQ, ScoreK};
+const score_piece_fn_t ScorePiece[7] = {nullptr, ScoreP, ScoreN, ScoreB, ScoreR, ScoreQ, ScoreK};
 
 int ScoreDev(const board_t *board, int side, evaldata_t *evaldata) {
   const BitBoard *own = board->b[side];
@@ -365,9 +365,9 @@ int BishopTrapped(const board_t *board, int side) {
   struct trap_t {
     int bishop_sq, pawn_sq;
   };
-  static constexpr trap_t kTraps[2][2] = {{{A7, B6}, {H7, G6}}, {{A2, B3}, {H2, G3}}};
+  static constexpr trap_t TRAPS[2][2] = {{{A7, B6}, {H7, G6}}, {{A2, B3}, {H2, G3}}};
   int s = 0;
-  for (const trap_t &t : kTraps[side]) {
+  for (const trap_t &t : TRAPS[side]) {
     if ((bishops & Bit(t.bishop_sq)) && (enemy_pawns & Bit(t.pawn_sq)) &&
         SwapOff(board, MoveWord(t.bishop_sq, t.pawn_sq)) < 0)
       s += evals.bishoptrapped;

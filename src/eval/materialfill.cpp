@@ -97,7 +97,7 @@ void MaterialFill(const material_weights_t &wt, material_slot_t *table) {
     neutral.phase256 = table[index].phase256;
     table[MATERIAL_SIZE + index] = neutral;
 
-    for (const material_digit_t &d : MaterialDigits) {
+    for (const material_digit_t &d : MATERIAL_DIGITS) {
       if (++count[d.colour][d.piece] < d.radix) break;
       count[d.colour][d.piece] = 0;
     }

@@ -7,7 +7,7 @@
 namespace {
 
 // Fields of the move word.
-constexpr int kEnPassantBit = 0x400000;
+constexpr int EN_PASSANT_BIT = 0x400000;
 inline int ToSq(int move) { return move & 0x3f; }
 inline int FromSq(int move) { return (move >> 6) & 0x3f; }
 inline int PromoKind(int move) { return (move >> 12) & 0x7; }
@@ -31,7 +31,7 @@ inline int LeastValuable(const board_t *board, BitBoard set, int colour) {
 inline int FirstGain(const board_t *board, int move) {
   const int promo = PromoKind(move);
   if (promo) return evals.Value[promo] - evals.ValueP;
-  if (move & kEnPassantBit) return evals.ValueP;
+  if (move & EN_PASSANT_BIT) return evals.ValueP;
   return evals.Value[board->cboard[ToSq(move)]];
 }
 

@@ -72,11 +72,11 @@ const index_t &Index() {
     IX(backward_pawn); IX(backward_pawn_phase); IX(pawn_storm); IX(pawn_storm_distance); IX(king_passer_distance);
     IX(KingAttackWeight); IX(pawncover); IX(factor); IX(dist_penalty);
 #undef IX
-    static const char *const kO[8] = {"", "pst_pawnO", "pst_knightO", "pst_bishopO", "pst_rookO", "pst_queenO", "pst_kingO", ""};
-    static const char *const kE[8] = {"", "pst_pawnE", "pst_knightE", "pst_bishopE", "pst_rookE", "pst_queenE", "pst_kingE", ""};
+    static const char *const O_NAMES[8] = {"", "pst_pawnO", "pst_knightO", "pst_bishopO", "pst_rookO", "pst_queenO", "pst_kingO", ""};
+    static const char *const E_NAMES[8] = {"", "pst_pawnE", "pst_knightE", "pst_bishopE", "pst_rookE", "pst_queenE", "pst_kingE", ""};
     for (int k = pawn; k <= king; k++) {
-      x.pstO[k] = WeightFlatIndex(kO[k]);
-      x.pstE[k] = WeightFlatIndex(kE[k]);
+      x.pstO[k] = WeightFlatIndex(O_NAMES[k]);
+      x.pstE[k] = WeightFlatIndex(E_NAMES[k]);
     }
     return x;
   }();
@@ -547,8 +547,8 @@ int TraceBuild(const board_t *board, trace_t *trace, ptable_t *ptable, etable_t 
   for (int c = white; c <= black; c++) {
     const int s = c == side ? 1 : -1;
     // A bishop that took the pawn on a7/h7 (a2/h2) and is caught by b6/g6 (b3/g3).
-    static constexpr int kTraps[2][2][2] = {{{A7, B6}, {H7, G6}}, {{A2, B3}, {H2, G3}}};
-    for (const auto &trap : kTraps[c])
+    static constexpr int TRAPS[2][2][2] = {{{A7, B6}, {H7, G6}}, {{A2, B3}, {H2, G3}}};
+    for (const auto &trap : TRAPS[c])
       if ((board->b[c][bishop] & Bit(trap[0])) && (board->b[c ^ 1][pawn] & Bit(trap[1])) &&
           SwapOff(board, MoveWord(trap[0], trap[1])) < 0)
         b.linear.Add(ix.bishoptrapped, s);

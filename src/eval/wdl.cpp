@@ -10,7 +10,7 @@ namespace {
 
 // Fitted by tools/fit_wdl.py on 695082 positions of 12834 self-play games
 // (3206 further games held out for the check); see the README.
-constexpr wdl_model_t kBuiltIn = {{
+constexpr wdl_model_t BUILT_IN = {{
     {198.2, 99.1},   // material 0-3: a bare ending needs a big edge to win
     {173.8, 107.3},  // 4-7
     {111.1, 109.6},  // 8-11
@@ -28,9 +28,9 @@ int PerMille(double p) {
 
 }  // namespace
 
-wdl_model_t WdlModel = kBuiltIn;
+wdl_model_t WdlModel = BUILT_IN;
 
-const wdl_model_t *WdlDefaultModel() { return &kBuiltIn; }
+const wdl_model_t *WdlDefaultModel() { return &BUILT_IN; }
 
 int WdlMaterial(const board_t *board) {
   int count = 0;

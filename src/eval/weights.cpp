@@ -9,8 +9,8 @@ eval_t evals;
 namespace {
 
 // The base set with EvalSetBase, when there is one.
-eval_t Base;
-bool HaveBase = false;
+eval_t base_weights;
+bool have_base = false;
 
 // Passed-pawn value of a seed at each rank: Quad scaled by seed / 64.
 void DerivePasser(int16_t table[2][8], int seed) {
@@ -30,8 +30,8 @@ void CopyTable(int16_t (&dst)[N], const int (&src)[N]) {
 }  // namespace
 
 void EvalInit() {
-  if (HaveBase)
-    evals = Base;
+  if (have_base)
+    evals = base_weights;
   else
     EvalDefaults(&evals);
 
@@ -47,8 +47,8 @@ void EvalInit() {
 }
 
 void EvalSetBase(const eval_t *base) {
-  HaveBase = base != nullptr;
-  if (base != nullptr) Base = *base;
+  have_base = base != nullptr;
+  if (base != nullptr) base_weights = *base;
 }
 
 void EvalDefaults(eval_t *out) {

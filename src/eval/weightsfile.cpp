@@ -18,7 +18,7 @@
 namespace {
 
 // The weights the table holds now: the built-in ones until MaterialSetWeights.
-material_weights_t Held = {{0, 100, 350, 350, 550, 1100, 0, 0}, 2, 4};
+material_weights_t held = {{0, 100, 350, 350, 550, 1100, 0, 0}, 2, 4};
 
 // Refills Material for the named piece values (pawn ... queen) and trade-down
 // weights, when they differ from those it holds. Not while a search runs.
@@ -27,11 +27,11 @@ void MaterialSetWeights(const int value[8], int tradepawns, int tradepiece) {
   for (int p = pawn; p <= queen; p++) w.value[p] = value[p];
   w.tradepawns = tradepawns;
   w.tradepiece = tradepiece;
-  bool same = w.tradepawns == Held.tradepawns && w.tradepiece == Held.tradepiece;
-  for (int p = pawn; p <= queen; p++) same = same && w.value[p] == Held.value[p];
+  bool same = w.tradepawns == held.tradepawns && w.tradepiece == held.tradepiece;
+  for (int p = pawn; p <= queen; p++) same = same && w.value[p] == held.value[p];
   if (same) return;
   MaterialFill(w, Material);
-  Held = w;
+  held = w;
 }
 
 
@@ -43,12 +43,12 @@ constexpr size_t MAX_FILE = size_t{1} << 20;
 constexpr size_t MAX_LINE = size_t{64} << 10;
 
 // The two optional lines of the win/draw/loss model, in tenths of a centipawn.
-const char *const kWdlLines[2] = {"wdl_centre", "wdl_scale"};
+const char *const WDL_LINES[2] = {"wdl_centre", "wdl_scale"};
 constexpr long WDL_TENTHS_MAX = 30000;
 
 int WdlLineFind(const std::string &name) {
   for (int k = 0; k < 2; k++)
-    if (name == kWdlLines[k]) return k;
+    if (name == WDL_LINES[k]) return k;
   return -1;
 }
 
@@ -68,20 +68,20 @@ void WdlToTenths(const wdl_model_t *model, int32_t wdl[2][WDL_BUCKETS]) {
 #define W_PST(name, piece, stage) \
   {name, 64, [](weights_t *w, int i) { return &w->pst.v[piece][i][stage]; }, I16_MIN, I16_MAX, nullptr}
 
-const char *const kNonNegative = "the game phase is counted down from the material";
-const char *const kDivisor = "the unstoppable-passer bonus divides by it";
-const char *const kKingScale = "it scales the attack on the king in 32-bit arithmetic";
-const char *const kPhaseScale = "it scales the king's shelter in 32-bit arithmetic";
-const char *const kQuad = "it multiplies the queen's value in 32-bit arithmetic";
+const char *const NON_NEGATIVE = "the game phase is counted down from the material";
+const char *const DIVISOR = "the unstoppable-passer bonus divides by it";
+const char *const KING_SCALE = "it scales the attack on the king in 32-bit arithmetic";
+const char *const PHASE_SCALE = "it scales the king's shelter in 32-bit arithmetic";
+const char *const QUAD = "it multiplies the queen's value in 32-bit arithmetic";
 
-const weight_line_t kLines[] = {
+const weight_line_t LINES[] = {
     W_SCALAR(stm_bonusO),
     W_SCALAR(stm_bonusE),
-    W_RANGED(ValueP, 0, I16_MAX, kNonNegative),
-    W_RANGED(ValueN, 0, I16_MAX, kNonNegative),
-    W_RANGED(ValueB, 0, I16_MAX, kNonNegative),
-    W_RANGED(ValueR, 0, I16_MAX, kNonNegative),
-    W_RANGED(ValueQ, 0, I16_MAX, kNonNegative),
+    W_RANGED(ValueP, 0, I16_MAX, NON_NEGATIVE),
+    W_RANGED(ValueN, 0, I16_MAX, NON_NEGATIVE),
+    W_RANGED(ValueB, 0, I16_MAX, NON_NEGATIVE),
+    W_RANGED(ValueR, 0, I16_MAX, NON_NEGATIVE),
+    W_RANGED(ValueQ, 0, I16_MAX, NON_NEGATIVE),
     W_SCALAR(ValueK),
     W_ROW(Value, 7),
     W_ROW(ValueO, 7),
@@ -91,7 +91,7 @@ const weight_line_t kLines[] = {
     W_SCALAR(rookmoved),
     W_SCALAR(kingmoved),
     W_SCALAR(notcastled),
-    W_RANGED(pfactor, 1, I16_MAX, kDivisor),
+    W_RANGED(pfactor, 1, I16_MAX, DIVISOR),
     W_SCALAR(earlyminorrepeat),
     W_SCALAR(undevelopedminor),
     W_SCALAR(eight_pawns),
@@ -144,10 +144,10 @@ const weight_line_t kLines[] = {
     W_SCALAR(pawn_storm),
     W_SCALAR(pawn_storm_distance),
     W_SCALAR(king_passer_distance),
-    {"Quad", 8, [](weights_t *w, int i) { return &w->eval.Quad[0][i]; }, -1024, 1024, kQuad},
-    W_ROW_RANGED(KingAttackWeight, 16, 0, 512, kKingScale),
+    {"Quad", 8, [](weights_t *w, int i) { return &w->eval.Quad[0][i]; }, -1024, 1024, QUAD},
+    W_ROW_RANGED(KingAttackWeight, 16, 0, 512, KING_SCALE),
     W_ROW(pawncover, 9),
-    W_ROW_RANGED(factor, 9, 0, 512, kPhaseScale),
+    W_ROW_RANGED(factor, 9, 0, 512, PHASE_SCALE),
     W_ROW(dist_penalty, 8),
     W_ROW(EndingKing, 64),
     W_ROW(KBNK, 64),
@@ -165,14 +165,14 @@ const weight_line_t kLines[] = {
     W_PST("pst_kingE", king, 1),
 };
 
-constexpr int kLineCount = static_cast<int>(sizeof kLines / sizeof kLines[0]);
+constexpr int LINE_COUNT = static_cast<int>(sizeof LINES / sizeof LINES[0]);
 
 // Comment lines written before the line of that name.
 struct heading_t {
   const char *before;
   const char *text;
 };
-const heading_t kHeadings[] = {
+const heading_t HEADINGS[] = {
     {"stm_bonusO", "# Side to move, opening and ending."},
     {"ValueP", "# Piece values: the named ones (material thresholds), by Piece (empty, pawn ... king) for the\n"
                "# board's material, and the opening and ending material the evaluation adds up."},
@@ -220,11 +220,11 @@ struct side_range_t {
 };
 side_range_t SideRange(const long piece_hi[8], const long piece_lo[8], long pawn_hi, long pawn_lo, long king_hi,
                        long king_lo) {
-  static constexpr int kBase[8] = {0, 0, 2, 2, 2, 1, 0, 0};
+  static constexpr int BASE[8] = {0, 0, 2, 2, 2, 1, 0, 0};
   side_range_t r{king_hi, king_lo};
   for (int k = knight; k <= queen; k++) {
-    r.hi += kBase[k] * std::max(0L, piece_hi[k]);
-    r.lo += kBase[k] * std::min(0L, piece_lo[k]);
+    r.hi += BASE[k] * std::max(0L, piece_hi[k]);
+    r.lo += BASE[k] * std::min(0L, piece_lo[k]);
   }
   r.hi += 8 * std::max(0L, pawn_hi);
   r.lo += 8 * std::min(0L, pawn_lo);
@@ -269,7 +269,7 @@ side_range_t PstRange(const pst_white_t &p, int stage) {
 
 // The line of the piece-square table of that stage with the largest entry in size.
 int LargestPstLine(const pst_white_t &p, int stage) {
-  static const char *const kNames[2][7] = {
+  static const char *const NAMES[2][7] = {
       {"", "pst_pawnO", "pst_knightO", "pst_bishopO", "pst_rookO", "pst_queenO", "pst_kingO"},
       {"", "pst_pawnE", "pst_knightE", "pst_bishopE", "pst_rookE", "pst_queenE", "pst_kingE"}};
   int best = pawn;
@@ -282,7 +282,7 @@ int LargestPstLine(const pst_white_t &p, int stage) {
         best = k;
       }
     }
-  return WeightLineFind(kNames[stage][best]);
+  return WeightLineFind(NAMES[stage][best]);
 }
 
 // Parses a decimal integer that makes up the whole token; false when it is none.
@@ -313,44 +313,44 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' ||
 
 }  // namespace
 
-int WeightLineCount() { return kLineCount; }
+int WeightLineCount() { return LINE_COUNT; }
 
-const weight_line_t &WeightLine(int line) { return kLines[line]; }
+const weight_line_t &WeightLine(int line) { return LINES[line]; }
 
 int WeightLineFind(const char *name) {
   if (name == nullptr) return -1;
-  for (int i = 0; i < kLineCount; i++)
-    if (strcmp(kLines[i].name, name) == 0) return i;
+  for (int i = 0; i < LINE_COUNT; i++)
+    if (strcmp(LINES[i].name, name) == 0) return i;
   return -1;
 }
 
 int WeightFlatStart(int line) {
   static const std::vector<int> starts = [] {
-    std::vector<int> s(kLineCount + 1, 0);
-    for (int i = 0; i < kLineCount; i++) s[i + 1] = s[i] + kLines[i].count;
+    std::vector<int> s(LINE_COUNT + 1, 0);
+    for (int i = 0; i < LINE_COUNT; i++) s[i + 1] = s[i] + LINES[i].count;
     return s;
   }();
   return starts[line];
 }
 
-int WeightFlatSize() { return WeightFlatStart(kLineCount); }
+int WeightFlatSize() { return WeightFlatStart(LINE_COUNT); }
 
 int WeightFlatIndex(const char *name, int i) {
   const int line = WeightLineFind(name);
-  if (line < 0 || i < 0 || i >= kLines[line].count) return -1;
+  if (line < 0 || i < 0 || i >= LINES[line].count) return -1;
   return WeightFlatStart(line) + i;
 }
 
 void WeightsToFlat(const weights_t *w, int *flat) {
   weights_t copy = *w;
   int n = 0;
-  for (const weight_line_t &l : kLines)
+  for (const weight_line_t &l : LINES)
     for (int i = 0; i < l.count; i++) flat[n++] = *l.at(&copy, i);
 }
 
 void WeightsFromFlat(weights_t *w, const int *flat) {
   int n = 0;
-  for (const weight_line_t &l : kLines)
+  for (const weight_line_t &l : LINES)
     for (int i = 0; i < l.count; i++) {
       const int v = flat[n++];
       *l.at(w, i) = static_cast<int16_t>(v < I16_MIN ? I16_MIN : v > I16_MAX ? I16_MAX : v);
@@ -386,12 +386,12 @@ std::string WeightsCheckSums(weights_t *w, int *line) {
   const eval_t &e = w->eval;
   // The board and static exchange read the values by Piece and by name alike.
   const int16_t named[7] = {0, e.ValueP, e.ValueN, e.ValueB, e.ValueR, e.ValueQ, e.ValueK};
-  static const char *const kNamed[7] = {"0", "ValueP", "ValueN", "ValueB", "ValueR", "ValueQ", "ValueK"};
+  static const char *const NAMED[7] = {"0", "ValueP", "ValueN", "ValueB", "ValueR", "ValueQ", "ValueK"};
   for (int k = 0; k < 7; k++) {
     if (e.Value[k] != named[k]) {
       *line = WeightLineFind("Value");
       return Format("Value value %d is %d but must equal %s (%d): the board counts material both ways", k + 1,
-                    e.Value[k], kNamed[k], named[k]);
+                    e.Value[k], NAMED[k], named[k]);
     }
   }
 
@@ -439,7 +439,7 @@ std::string WeightsCheckSums(weights_t *w, int *line) {
 bool WeightsParse(const char *text, size_t len, const char *filename, weights_t *out, std::string *error) {
   const char *file = filename ? filename : "";
   weights_t w{};
-  std::vector<int> seen(kLineCount, 0);  // the file line that gave each weight, 0 for none
+  std::vector<int> seen(LINE_COUNT, 0);  // the file line that gave each weight, 0 for none
   int wdl_seen[2] = {0, 0};
   int line_no = 0;
   auto fail = [&](int at, const std::string &why) {
@@ -475,17 +475,17 @@ bool WeightsParse(const char *text, size_t len, const char *filename, weights_t 
     // The win/draw/loss model: optional, both lines or none.
     const int wdl = WdlLineFind(name);
     if (wdl >= 0) {
-      if (wdl_seen[wdl]) return fail(line_no, Format("%s given twice (first on line %d)", kWdlLines[wdl], wdl_seen[wdl]));
+      if (wdl_seen[wdl]) return fail(line_no, Format("%s given twice (first on line %d)", WDL_LINES[wdl], wdl_seen[wdl]));
       const int count = static_cast<int>(words.size()) - 1;
       if (count != WDL_BUCKETS)
-        return fail(line_no, Format("%s takes %d values, found %d", kWdlLines[wdl], WDL_BUCKETS, count));
+        return fail(line_no, Format("%s takes %d values, found %d", WDL_LINES[wdl], WDL_BUCKETS, count));
       for (int i = 0; i < count; i++) {
         long v;
         const auto &word = words[static_cast<size_t>(i) + 1];
         if (!ParseInt(word.first, word.second, &v))
-          return fail(line_no, Format("%s: \"%s\" is no whole number", kWdlLines[wdl], Shown(word.first, word.second).c_str()));
+          return fail(line_no, Format("%s: \"%s\" is no whole number", WDL_LINES[wdl], Shown(word.first, word.second).c_str()));
         if (v < 1 || v > WDL_TENTHS_MAX)
-          return fail(line_no, Format("%s value %d: %ld is outside 1 ... %ld tenths of a centipawn", kWdlLines[wdl], i + 1,
+          return fail(line_no, Format("%s value %d: %ld is outside 1 ... %ld tenths of a centipawn", WDL_LINES[wdl], i + 1,
                                       v, WDL_TENTHS_MAX));
         w.wdl[wdl][i] = static_cast<int32_t>(v);
       }
@@ -494,7 +494,7 @@ bool WeightsParse(const char *text, size_t len, const char *filename, weights_t 
     }
     const int index = name.find('\0') == std::string::npos ? WeightLineFind(name.c_str()) : -1;
     if (index < 0) return fail(line_no, Format("unknown weight \"%s\"", Shown(words[0].first, words[0].second).c_str()));
-    const weight_line_t &l = kLines[index];
+    const weight_line_t &l = LINES[index];
     if (seen[index]) return fail(line_no, Format("%s given twice (first on line %d)", l.name, seen[index]));
     const int count = static_cast<int>(words.size()) - 1;
     if (count != l.count)
@@ -514,11 +514,11 @@ bool WeightsParse(const char *text, size_t len, const char *filename, weights_t 
     seen[index] = line_no;
   }
 
-  for (int i = 0; i < kLineCount; i++)
-    if (!seen[i]) return fail(line_no < 1 ? 1 : line_no, Format("missing weight %s", kLines[i].name));
+  for (int i = 0; i < LINE_COUNT; i++)
+    if (!seen[i]) return fail(line_no < 1 ? 1 : line_no, Format("missing weight %s", LINES[i].name));
   for (int k = 0; k < 2; k++)
     if (wdl_seen[k] && !wdl_seen[1 - k])
-      return fail(wdl_seen[k], Format("%s without %s: the model needs both", kWdlLines[k], kWdlLines[1 - k]));
+      return fail(wdl_seen[k], Format("%s without %s: the model needs both", WDL_LINES[k], WDL_LINES[1 - k]));
 
   WeightsDeriveRows(&w);
   int blame = 0;
@@ -554,8 +554,8 @@ bool WeightsLoad(const char *path, weights_t *out, std::string *error) {
 std::string WeightsFormat(const weights_t *w) {
   weights_t copy = *w;
   std::string s = "# qelchess evaluation weights: one weight or table per line, \"name value ...\".\n";
-  for (const weight_line_t &l : kLines) {
-    for (const heading_t &h : kHeadings)
+  for (const weight_line_t &l : LINES) {
+    for (const heading_t &h : HEADINGS)
       if (strcmp(h.before, l.name) == 0) s += std::string("\n") + h.text + "\n";
     s += l.name;
     for (int i = 0; i < l.count; i++) s += " " + std::to_string(*l.at(&copy, i));
@@ -565,7 +565,7 @@ std::string WeightsFormat(const weights_t *w) {
     s += "\n# Win/draw/loss model of UCI_ShowWDL (optional): per material bucket, the centre and the\n"
          "# scale of the logistic curve in tenths of a centipawn.\n";
     for (int k = 0; k < 2; k++) {
-      s += kWdlLines[k];
+      s += WDL_LINES[k];
       for (int b = 0; b < WDL_BUCKETS; b++) s += " " + std::to_string(w->wdl[k][b]);
       s += "\n";
     }

@@ -46,25 +46,25 @@ struct Analysis {
   int score = 0;          // side to move's view
   int depth = 0;
   int best = 0;           // the engine's move
-  GameNoteLine line{};    // the engine's line, starting with best
+  game_note_line_t line{};    // the engine's line, starting with best
 };
 
-struct GameDeleter {
+struct game_deleter_t {
   void operator()(game_t *game) const {
     GameFree(game);
     delete game;
   }
 };
-using GamePtr = std::unique_ptr<game_t, GameDeleter>;
+using game_ptr_t = std::unique_ptr<game_t, game_deleter_t>;
 
-struct ReadGame {
-  GamePtr game;
+struct read_game_t {
+  game_ptr_t game;
   bool broken;
   std::string why;  // what made a broken game unreadable
 };
 
-GamePtr NewGame() {
-  GamePtr game(new game_t);
+game_ptr_t NewGame() {
+  game_ptr_t game(new game_t);
   GameInit(game.get());
   return game;
 }
@@ -86,7 +86,7 @@ std::string BrokenText(const game_t *game, const pgn_game_info_t &info) {
 
 // Reads every game of the file; false when it cannot be opened. The reader
 // is quiet: each broken game is reported once, by the run, in its turn.
-bool ReadGames(protocol_t *protocol, const char *file, std::vector<ReadGame> *games) {
+bool ReadGames(protocol_t *protocol, const char *file, std::vector<read_game_t> *games) {
   pgn_iter_t iter;
   PGNIterInit(&iter);
   if (!PGNIterStart(&iter, file)) return false;
@@ -94,7 +94,7 @@ bool ReadGames(protocol_t *protocol, const char *file, std::vector<ReadGame> *ga
   const int flags = (ProtocolFlag(protocol, MANUAL) ? MANUAL : 0) | (ProtocolFlag(protocol, THINK) ? THINK : 0);
   bool after_broken = false;
   for (;;) {
-    GamePtr game = NewGame();
+    game_ptr_t game = NewGame();
     pgn_game_info_t info{};
     if (!PGNIterNext(&iter, game.get(), &info)) break;
     // The reader goes on right after bad text: what follows up to the next
@@ -230,7 +230,7 @@ bool WriteFile(const char *path, const std::string &text) {
 }
 
 // Counts and the clock of the whole run, for the status lines.
-struct Progress {
+struct progress_t {
   int games = 0;     // games to annotate
   long positions = 0;  // positions to search over all games
   long done = 0;       // positions searched so far
@@ -238,13 +238,13 @@ struct Progress {
   size_t shown = 0;  // length of the status line on the screen
 };
 
-void ClearStatus(Progress &progress) {
+void ClearStatus(progress_t &progress) {
   if (progress.shown == 0) return;
   Output("\r%*s\r", static_cast<int>(progress.shown), "");
   progress.shown = 0;
 }
 
-void ShowStatus(const protocol_t *protocol, Progress &progress, int game, int position, int positions) {
+void ShowStatus(const protocol_t *protocol, progress_t &progress, int game, int position, int positions) {
   if (!protocol->console) return;
   const double elapsed = TimerElapsed(&progress.timer);
   const long left = progress.positions - progress.done;
@@ -302,16 +302,16 @@ int RemoveStaleCurves(const std::string &out, const std::set<int> &drawn, std::s
 }
 
 // Marks, notes and the curve of one game from the analysis of its positions.
-struct GameResult {
-  std::vector<GameNote> notes;
+struct annotated_result_t {
+  std::vector<game_note_t> notes;
   std::vector<curve_point_t> curve;
   int marks[3] = {0, 0, 0};
 };
 
-GameResult Evaluate(const game_t *game, const std::vector<Analysis> &analysis) {
-  GameResult r;
+annotated_result_t Evaluate(const game_t *game, const std::vector<Analysis> &analysis) {
+  annotated_result_t r;
   const int n = GameLength(game);
-  r.notes.assign(static_cast<size_t>(n), GameNote{});
+  r.notes.assign(static_cast<size_t>(n), game_note_t{});
   board_t board;
   BoardFromGame(&board, game, -1);
   for (int i = 0; i < n; i++) {
@@ -322,7 +322,7 @@ GameResult Evaluate(const game_t *game, const std::vector<Analysis> &analysis) {
     const Analysis &now = analysis[static_cast<size_t>(i)];
     const Analysis &next = analysis[static_cast<size_t>(i) + 1];
     if (!now.done || !next.done) continue;
-    GameNote &note = r.notes[static_cast<size_t>(i)];
+    game_note_t &note = r.notes[static_cast<size_t>(i)];
     const int white = next.side == 0 ? next.score : -next.score;
     if (!next.terminal) snprintf(note.text, sizeof note.text, "%s/%d", ScoreText(white).c_str(), next.depth);
 
@@ -336,7 +336,7 @@ GameResult Evaluate(const game_t *game, const std::vector<Analysis> &analysis) {
       // A blunder also shows how it is punished, unless the game went on that way.
       const bool followed = i + 1 < n && SameMove(next.best, game->boards[i + 1].move);
       if (nag == 4 && next.line.count > 0 && !followed) {
-        GameNoteLine &refutation = note.lines[1];
+        game_note_line_t &refutation = note.lines[1];
         refutation.moves[0] = move;
         refutation.count = 1;
         for (int k = 0; k < next.line.count && refutation.count < GAME_NOTE_LINE_MAX; k++)
@@ -395,14 +395,14 @@ bool Annotate(session_t &session, const char *in, const char *out, double second
     Output("Error: %s is the input file\n", Printable(out_name).c_str());
     return false;
   }
-  std::vector<ReadGame> games;
+  std::vector<read_game_t> games;
   if (!ReadGames(protocol, in_name.c_str(), &games)) {
     Output("Error opening file %s\n", Printable(in_name).c_str());
     return false;
   }
   const int count = static_cast<int>(games.size());
   int readable = 0;
-  for (const ReadGame &g : games)
+  for (const read_game_t &g : games)
     if (!g.broken) readable++;
   if (readable == 0) {
     for (int k = 0; k < count; k++)
@@ -420,17 +420,17 @@ bool Annotate(session_t &session, const char *in, const char *out, double second
     return false;
   }
 
-  Progress progress;
+  progress_t progress;
   TimerStart(&progress.timer);
   progress.games = count;
-  for (const ReadGame &g : games)
+  for (const read_game_t &g : games)
     if (!g.broken) progress.positions += GameLength(g.game.get()) + 1;
 
   std::string text;
   std::set<int> drawn;
   int index = 0, full = 0;
   bool partial = false;
-  for (ReadGame &g : games) {
+  for (read_game_t &g : games) {
     index++;
     game_t *game = g.game.get();
     if (g.broken) {
@@ -457,7 +457,7 @@ bool Annotate(session_t &session, const char *in, const char *out, double second
       full++;
     else
       partial = true;
-    GameResult result = Evaluate(game, analysis);
+    annotated_result_t result = Evaluate(game, analysis);
     SetAnnotator(protocol, game);
     // A game read without a date or players must not be given today's date or
     // the names of the engine's own game.

@@ -56,15 +56,15 @@ int PerftHashSetup() {
 
 // Deepest count the perft commands start: every ply of the count is a frame
 // on the stack, and no count beyond a handful of plies ever finishes anyway.
-constexpr int kMaxPerftDepth = MAXPLYDEPTH;
+constexpr int MAX_PERFT_DEPTH = MAXPLYDEPTH;
 
 // Reads the depth of a perft command; false (after a message) when it is too deep.
 // A depth below 0 counts as 0 (only the position itself): the counts work out
 // the depth of the plies below, which must not wrap around to a huge one.
 bool PerftDepth(const command_args_t &args, int *depth) {
   *depth = StrToIntSat(args.word[1]);
-  if (*depth > kMaxPerftDepth) {
-    Output("Error (depth above %d): %s\n", kMaxPerftDepth, Printable(args.word[0]).c_str());
+  if (*depth > MAX_PERFT_DEPTH) {
+    Output("Error (depth above %d): %s\n", MAX_PERFT_DEPTH, Printable(args.word[0]).c_str());
     return false;
   }
   if (*depth < 0) *depth = 0;

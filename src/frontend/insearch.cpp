@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr InputAction Drop = InputAction::Drop;
-constexpr InputAction Answer = InputAction::Answer;
-constexpr InputAction Keep = InputAction::Keep;
-constexpr InputAction End = InputAction::End;
+constexpr input_action_t DROP = input_action_t::DROP;
+constexpr input_action_t ANSWER = input_action_t::ANSWER;
+constexpr input_action_t KEEP = input_action_t::KEEP;
+constexpr input_action_t END = input_action_t::END;
 
 // Answers that run a command of the interpreter with the line's words. The search hands
 // an answer no session: it runs on the program's one.
 template <void (*Command)(session_t &, const command_args_t &)>
-AnswerThen Run(search_input_t *in) {
+answer_then_t Run(search_input_t *in) {
   Command(Session, CommandArgs(in->line));
-  return AnswerThen::GoOn;
+  return answer_then_t::GO_ON;
 }
 
 // The new value takes effect at once: the search takes a new snapshot of its settings.
@@ -37,17 +37,17 @@ bool NamesWeightsFile(const char *line) {
   const char *p = strchr(line, ' ');
   if (p == nullptr) return false;
   while (*p == ' ') p++;
-  static constexpr char kName[] = "WeightsFile";
-  const size_t n = sizeof kName - 1;
-  return strncasecmp(p, kName, n) == 0 && (p[n] == '\0' || p[n] == ' ' || p[n] == '=');
+  static constexpr char NAME[] = "WeightsFile";
+  const size_t n = sizeof NAME - 1;
+  return strncasecmp(p, NAME, n) == 0 && (p[n] == '\0' || p[n] == ' ' || p[n] == '=');
 }
 
-AnswerThen SetOption(search_input_t *in) {
-  if (NamesWeightsFile(in->line) && SearchInputKeep(in->line)) return AnswerThen::GoOn;
+answer_then_t SetOption(search_input_t *in) {
+  if (NamesWeightsFile(in->line) && SearchInputKeep(in->line)) return answer_then_t::GO_ON;
   SmpStop(in->searchstats);
   OptionApplyLine(in->line);
   SearchInit(&SearchOptions);
-  return AnswerThen::GoOn;
+  return answer_then_t::GO_ON;
 }
 
 }  // namespace
@@ -55,45 +55,45 @@ AnswerThen SetOption(search_input_t *in) {
 // "ping" during the engine's own move is answered after the move, as the GUI
 // expects the pong to follow everything sent before it; while pondering or
 // analysing nothing is pending, so it is answered at once.
-const search_input_row_t XboardInSearch[] = {
+const search_input_row_t XBOARD_IN_SEARCH[] = {
     // word      own     endless  answer                cancels the move
-    {".",        Answer, Answer,  SearchAnswerStat01,   false},
-    {"+",        Answer, Answer,  SearchAnswerLine,     false},
-    {"ping",     Keep,   Answer,  Run<cmd_ping>,        false},
-    {"?",        End,    End,     nullptr,              false},
-    {"stop",     End,    End,     nullptr,              false},
-    {"force",    End,    End,     nullptr,              true},
-    {"result",   End,    End,     nullptr,              true},
-    {"new",      End,    End,     nullptr,              true},
-    {"quit",     End,    End,     nullptr,              true},
-    {"post",     Answer, End,     Run<cmd_post>,        false},
-    {"nopost",   Answer, End,     Run<cmd_nopost>,      false},
-    {"easy",     Answer, End,     Run<cmd_easy>,        false},
-    {"hard",     Answer, End,     Run<cmd_hard>,        false},
-    {"isready",  Answer, End,     Run<cmd_isready>,     false},
-    {"option",   Answer, End,     SetOption,            false},
+    {".",        ANSWER, ANSWER,  SearchAnswerStat01,   false},
+    {"+",        ANSWER, ANSWER,  SearchAnswerLine,     false},
+    {"ping",     KEEP,   ANSWER,  Run<cmd_ping>,        false},
+    {"?",        END,    END,     nullptr,              false},
+    {"stop",     END,    END,     nullptr,              false},
+    {"force",    END,    END,     nullptr,              true},
+    {"result",   END,    END,     nullptr,              true},
+    {"new",      END,    END,     nullptr,              true},
+    {"quit",     END,    END,     nullptr,              true},
+    {"post",     ANSWER, END,     Run<cmd_post>,        false},
+    {"nopost",   ANSWER, END,     Run<cmd_nopost>,      false},
+    {"easy",     ANSWER, END,     Run<cmd_easy>,        false},
+    {"hard",     ANSWER, END,     Run<cmd_hard>,        false},
+    {"isready",  ANSWER, END,     Run<cmd_isready>,     false},
+    {"option",   ANSWER, END,     SetOption,            false},
     // The analysis restarts without (or with) the move: the command loop runs the line.
-    {"exclude",  Drop,   End,     nullptr,              false},
-    {"include",  Drop,   End,     nullptr,              false},
+    {"exclude",  DROP,   END,     nullptr,              false},
+    {"include",  DROP,   END,     nullptr,              false},
     // Anything else: dropped during a timed search, ends an endless one.
-    {nullptr,    Drop,   End,     nullptr,              false},
+    {nullptr,    DROP,   END,     nullptr,              false},
 };
 
-const search_input_row_t UciInSearch[] = {
+const search_input_row_t UCI_IN_SEARCH[] = {
     // word        own     endless  answer                  cancels the move
-    {"stop",       End,    End,     nullptr,                false},
-    {"quit",       End,    End,     nullptr,                false},
-    {"ponderhit",  Answer, Answer,  SearchAnswerPonderHit,  false},
-    {"isready",    Answer, Answer,  Run<cmd_isready>,       false},
-    {nullptr,      Drop,   Drop,    nullptr,                false},
+    {"stop",       END,    END,     nullptr,                false},
+    {"quit",       END,    END,     nullptr,                false},
+    {"ponderhit",  ANSWER, ANSWER,  SearchAnswerPonderHit,  false},
+    {"isready",    ANSWER, ANSWER,  Run<cmd_isready>,       false},
+    {nullptr,      DROP,   DROP,    nullptr,                false},
 };
 
 void InSearchBind(void) {
-  SearchInputBind(1, XboardInSearch);
-  SearchInputBind(0, UciInSearch);
+  SearchInputBind(1, XBOARD_IN_SEARCH);
+  SearchInputBind(0, UCI_IN_SEARCH);
 }
 
 void RunKeptLines(session_t &session) {
   char line[SEARCH_KEPT_LINE_MAX + 1];
-  while (SearchInputTakeKept(line, sizeof line)) parse_line(session, line);
+  while (SearchInputTakeKept(line, sizeof line)) ParseLine(session, line);
 }

@@ -7,8 +7,8 @@ struct search_input_row_t;
 struct session_t;
 
 // xboard/console and UCI, ended by the row for every other word.
-extern const search_input_row_t XboardInSearch[];
-extern const search_input_row_t UciInSearch[];
+extern const search_input_row_t XBOARD_IN_SEARCH[];
+extern const search_input_row_t UCI_IN_SEARCH[];
 
 // Hands both tables to the search.
 void InSearchBind(void);

@@ -5,7 +5,7 @@
 #include "frontend/cmd.h"
 #include "frontend/diag.h"
 
-void parse_line(session_t &session, char *line) {
+void ParseLine(session_t &session, char *line) {
   Log("parse_input() called, input_cmd = *%s*\n", line);
   const command_args_t args = CommandArgs(line);
   const command_t *row = commands;
@@ -20,7 +20,7 @@ void parse_input(session_t &session) {
   char *line = InputLook();
   if (line == nullptr) return;
   session.line_left_for_loop = false;
-  parse_line(session, line);
+  ParseLine(session, line);
   // A handler that waited for more input ("perftmc", the player list) has
   // released its line already; a second release would let the reader skip one.
   if (!session.line_left_for_loop && input_status.load() == 1) InputWakeup();

@@ -22,4 +22,4 @@ inline constexpr int COMMAND_COUNT = 70;
 void parse_input(session_t &session);
 // Executes one line (trimmed in place) as parse_input does, without the
 // mailbox: the handler of its first word gets the session and the line's words.
-void parse_line(session_t &session, char *line);
+void ParseLine(session_t &session, char *line);

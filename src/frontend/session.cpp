@@ -8,6 +8,6 @@ session_t Session = {&Protocol, false, false, -1};
 command_args_t CommandArgs(char *line) {
   command_args_t args;
   args.line = line;
-  split_words(line, args.word);
+  InputSplit(line, args.word);
   return args;
 }

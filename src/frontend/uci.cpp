@@ -30,8 +30,8 @@ int UciChess960 = 0;
 
 namespace {
 
-constexpr const char *kAuthor = "the qelchess developers";
-constexpr const char *kNoName = "<empty>";
+constexpr const char *AUTHOR = "the qelchess developers";
+constexpr const char *NO_NAME = "<empty>";
 // Deepest "go perft": every ply of the count is a frame on the stack.
 constexpr int MAX_PERFT_DEPTH = 250;
 
@@ -208,7 +208,7 @@ void ParseGo(uci_t *uci, const std::vector<word_t> &words) {
 // "setoption name NAME [value VALUE]": the name runs up to the word "value",
 // so names and values may hold blanks.
 void ParseSetOption(uci_t *uci, std::string_view line, const std::vector<word_t> &words) {
-  my_string_set(&uci->name, kNoName);
+  my_string_set(&uci->name, NO_NAME);
   my_string_clear(&uci->value);
   size_t name = 0, value = 0;
   for (size_t i = 1; i < words.size(); i++) {
@@ -262,7 +262,7 @@ bool PerftStopsAt() {
   char copy[16];
   StrCopy(copy, sizeof copy, line);
   char *words[3];
-  split_words(copy, words);
+  InputSplit(copy, words);
   if (tokeneq(words[0], "isready") && !ProtocolFlag(Session.protocol, QUIT)) {
     cmd_isready(Session, {});
     InputWakeup();
@@ -311,7 +311,7 @@ void UciInit(uci_t *uci) {
   SetStart(&uci->board);
   uci->name = nullptr;
   uci->value = nullptr;
-  my_string_set(&uci->name, kNoName);
+  my_string_set(&uci->name, NO_NAME);
   uci->wtime = uci->winc = uci->btime = uci->binc = 0;
   uci->ponder = uci->depth = uci->nodes = uci->movetime = uci->movestogo = uci->infinite = 0;
   uci->mate = uci->perft = uci->perftdepth = 0;
@@ -411,7 +411,7 @@ void UciFormatOptionLine(std::string *line, const option_t *opt) {
 
 void UciSendOptions(const session_t &session) {
   Output("id name %s\n", session.protocol->progname);
-  Output("id author %s\n", kAuthor);
+  Output("id author %s\n", AUTHOR);
   std::string line;
   OptionStartIter(&Option);
   while (const option_t *opt = OptionNext(&Option)) {

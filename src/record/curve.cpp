@@ -7,9 +7,9 @@
 namespace {
 
 // The plot area inside the drawing.
-constexpr double kLeft = 56, kRight = CURVE_WIDTH - 24, kTop = 44, kBottom = CURVE_HEIGHT - 40;
+constexpr double LEFT = 56, RIGHT = CURVE_WIDTH - 24, TOP = 44, BOTTOM = CURVE_HEIGHT - 40;
 
-double Y(double pawns) { return kTop + (CURVE_PAWNS_MAX - pawns) / (2 * CURVE_PAWNS_MAX) * (kBottom - kTop); }
+double Y(double pawns) { return TOP + (CURVE_PAWNS_MAX - pawns) / (2 * CURVE_PAWNS_MAX) * (BOTTOM - TOP); }
 
 std::string Format(const char *fmt, double a, double b = 0, double c = 0, double d = 0) {
   char buf[160];
@@ -51,12 +51,12 @@ const char *MarkSuffix(int nag) {
 }
 
 // Ply range of the curve's x axis.
-struct Span {
+struct span_t {
   int first = 0, last = 1;
 };
 
-Span PlySpan(const std::vector<curve_point_t> &points) {
-  Span span;
+span_t PlySpan(const std::vector<curve_point_t> &points) {
+  span_t span;
   if (points.empty()) return span;
   span.first = span.last = points.front().ply;
   for (const curve_point_t &p : points) {
@@ -67,7 +67,7 @@ Span PlySpan(const std::vector<curve_point_t> &points) {
   return span;
 }
 
-double X(const Span &span, int ply) { return kLeft + (ply - span.first) * (kRight - kLeft) / (span.last - span.first); }
+double X(const span_t &span, int ply) { return LEFT + (ply - span.first) * (RIGHT - LEFT) / (span.last - span.first); }
 
 bool Overlaps(const curve_box_t &a, const curve_box_t &b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
@@ -101,10 +101,10 @@ bool Crosses(double ax, double ay, double bx, double by, const curve_box_t &box)
 
 }  // namespace
 
-curve_box_t CurvePlotArea() { return {kLeft, kTop, kRight, kBottom}; }
+curve_box_t CurvePlotArea() { return {LEFT, TOP, RIGHT, BOTTOM}; }
 
 std::vector<std::pair<double, double>> CurvePolyline(const std::vector<curve_point_t> &points) {
-  const Span span = PlySpan(points);
+  const span_t span = PlySpan(points);
   std::vector<std::pair<double, double>> line;
   for (const curve_point_t &p : points) line.emplace_back(X(span, p.ply), Y(p.pawns));
   return line;
@@ -251,21 +251,21 @@ std::string CurveToSvg(const char *white, const char *black, const char *result,
   svg += title + "</text>\n";
 
   // White's half of the plot is light, Black's dark, so the sign reads at a glance.
-  svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#f4f4f4\"/>\n", kLeft, kTop,
-                kRight - kLeft, Y(0) - kTop);
-  svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#d8d8d8\"/>\n", kLeft, Y(0),
-                kRight - kLeft, kBottom - Y(0));
+  svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#f4f4f4\"/>\n", LEFT, TOP,
+                RIGHT - LEFT, Y(0) - TOP);
+  svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#d8d8d8\"/>\n", LEFT, Y(0),
+                RIGHT - LEFT, BOTTOM - Y(0));
   for (double pawns : {10.0, 5.0, 0.0, -5.0, -10.0}) {
     svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#999999\" stroke-width=\"",
-                  kLeft, Y(pawns), kRight, Y(pawns));
+                  LEFT, Y(pawns), RIGHT, Y(pawns));
     svg += pawns == 0 ? "1\"/>\n" : "0.5\" stroke-dasharray=\"4 3\"/>\n";
     // Signed values: the sign says whose advantage the line marks; zero has none.
     svg += Format(pawns == 0 ? "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">0</text>\n"
                              : "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%+.0f</text>\n",
-                  kLeft - 6, Y(pawns) + 4, pawns);
+                  LEFT - 6, Y(pawns) + 4, pawns);
   }
 
-  const Span span = PlySpan(points);
+  const span_t span = PlySpan(points);
   const int first = span.first, last = span.last;
   auto x = [&](int ply) { return X(span, ply); };
 
@@ -278,10 +278,10 @@ std::string CurveToSvg(const char *white, const char *black, const char *result,
     const int ply = 2 * (move - 1);
     if (ply < first) continue;
     svg += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%.0f</text>\n", x(ply),
-                  kBottom + 16, move);
+                  BOTTOM + 16, move);
   }
   svg += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">move</text>\n",
-                (kLeft + kRight) / 2, kBottom + 32);
+                (LEFT + RIGHT) / 2, BOTTOM + 32);
 
   if (!points.empty()) {
     svg += "<polyline fill=\"none\" stroke=\"#1040a0\" stroke-width=\"1.5\" points=\"";

@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr const char *kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char *INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-game_player_name_t PlayerNames = nullptr;
+game_player_name_t player_names = nullptr;
 
 const char *DefaultName(int colour) {
-  const char *name = PlayerNames ? PlayerNames(colour) : nullptr;
+  const char *name = player_names ? player_names(colour) : nullptr;
   return name ? name : "";
 }
 
@@ -62,10 +62,10 @@ bool HasSetUpTag(const char *text) {
 // comment around it. The comment comes back without braces so that it can be
 // written as one brace comment that reads back.
 void SplitResultText(const char *text, const char **token, std::string *comment) {
-  static constexpr const char *kTokens[] = {"1-0", "0-1", "1/2-1/2", "*"};
+  static constexpr const char *TOKENS[] = {"1-0", "0-1", "1/2-1/2", "*"};
   while (*text == ' ' || *text == '\t') text++;
   *token = nullptr;
-  for (const char *t : kTokens) {
+  for (const char *t : TOKENS) {
     const size_t n = strlen(t);
     if (strncmp(text, t, n) == 0) {
       const char c = text[n];
@@ -106,7 +106,7 @@ void WrapLine(std::string &out, std::string &line, size_t limit = LINE_LIMIT) {
 
 // One piece of the comment text the reader keeps with a move: a comment
 // (brace or rest-of-line) or a numeric annotation glyph. Variations are left out.
-struct CommentPiece {
+struct comment_piece_t {
   bool nag;
   std::string text;
 };
@@ -114,8 +114,8 @@ struct CommentPiece {
 // Splits the comment text read with a move into its comments and glyphs, in
 // order; line breaks inside a comment become blanks, so that the comment can
 // be wrapped with the move text.
-std::vector<CommentPiece> SplitComments(const char *text) {
-  std::vector<CommentPiece> pieces;
+std::vector<comment_piece_t> SplitComments(const char *text) {
+  std::vector<comment_piece_t> pieces;
   if (text == nullptr) return pieces;
   auto add_comment = [&](std::string body) {
     for (char &c : body)
@@ -159,7 +159,7 @@ std::vector<CommentPiece> SplitComments(const char *text) {
 }
 
 // Builds the move text, breaking lines at blanks as it grows.
-struct MoveText {
+struct move_text_t {
   std::string &out;
   std::string line;
   void Add(const std::string &word) {
@@ -181,7 +181,7 @@ int LegalMove(const board_t *board, int move) {
 
 // Writes a variation from board (ply of its side to move) as "(12... Nf6 13. Qe2)",
 // up to the first move that cannot be played; false when not even the first can.
-bool AddVariation(MoveText &text, board_t board, int ply, const GameNoteLine &variation) {
+bool AddVariation(move_text_t &text, board_t board, int ply, const game_note_line_t &variation) {
   std::string words;
   int written = 0;
   for (int k = 0; k < variation.count && k < GAME_NOTE_LINE_MAX; k++, ply++) {
@@ -217,10 +217,10 @@ void BoardFromGame(board_t *board, const game_t *game, int gamecnt) {
   if (last > game->InitialGameCnt + GAME_MAX_PLY) last = game->InitialGameCnt + GAME_MAX_PLY;
   if (gamecnt > last) gamecnt = last;
   if (gamecnt < game->InitialGameCnt) gamecnt = game->InitialGameCnt;
-  const char *fen = game->InitialFen ? game->InitialFen : kInitialFen;
+  const char *fen = game->InitialFen ? game->InitialFen : INITIAL_FEN;
   if (BoardFromFen(board, fen, game->variant == 1) != FEN_SUCCESS) {
     // A record with a broken start position has no moves that could be replayed on it.
-    BoardFromFen(board, kInitialFen, game->variant == 1);
+    BoardFromFen(board, INITIAL_FEN, game->variant == 1);
     return;
   }
   for (int i = game->InitialGameCnt; i < gamecnt; i++) MoveMake(board, game->boards[i - game->InitialGameCnt].move);
@@ -330,7 +330,7 @@ const char *GameResultToken(int result) {
   }
 }
 
-void GameBindPlayerNames(game_player_name_t names) { PlayerNames = names; }
+void GameBindPlayerNames(game_player_name_t names) { player_names = names; }
 
 namespace {
 
@@ -390,7 +390,7 @@ void AppendInitialComments(std::string &out, const game_t *game) {
 // The moves from the start position fen with their numbers, each followed by the
 // annotator's notes when there are any: the marks, the comments read with the game,
 // the note's text and its variations.
-void AppendMoves(MoveText &movetext, const game_t *game, const GameNote *notes, const char *fen) {
+void AppendMoves(move_text_t &movetext, const game_t *game, const game_note_t *notes, const char *fen) {
   board_t board;
   char number[32];
   if (BoardFromFen(&board, fen, game->variant == 1) == FEN_SUCCESS) {
@@ -417,19 +417,19 @@ void AppendMoves(MoveText &movetext, const game_t *game, const GameNote *notes, 
       }
       const board_t before = board;
       MoveMake(&board, move);
-      const GameNote &note = notes[n];
+      const game_note_t &note = notes[n];
       // The comments read with the game that follow this move belong to the next entry.
-      const std::vector<CommentPiece> pieces =
+      const std::vector<comment_piece_t> pieces =
           SplitComments(n + 1 < GAME_MAX_PLY ? game->boards[n + 1].comments : nullptr);
       // A mark of the annotator replaces the reader's own judgement of the move ($1-$6).
-      for (const CommentPiece &piece : pieces) {
+      for (const comment_piece_t &piece : pieces) {
         if (!piece.nag) continue;
         const int glyph = atoi(piece.text.c_str() + 1);
         if (note.nag > 0 && glyph >= 1 && glyph <= 6) continue;
         movetext.Add(piece.text);
       }
       if (note.nag > 0) movetext.Add("$" + std::to_string(note.nag));
-      for (const CommentPiece &piece : pieces) {
+      for (const comment_piece_t &piece : pieces) {
         if (piece.nag) continue;
         movetext.Add("{" + piece.text + "}");
         interrupted = true;
@@ -438,7 +438,7 @@ void AppendMoves(MoveText &movetext, const game_t *game, const GameNote *notes, 
         movetext.Add("{" + std::string(note.text, strnlen(note.text, sizeof note.text)) + "}");
         interrupted = true;
       }
-      for (const GameNoteLine &variation : note.lines) {
+      for (const game_note_line_t &variation : note.lines) {
         if (variation.count > 0 && AddVariation(movetext, before, i, variation)) interrupted = true;
       }
     }
@@ -479,13 +479,13 @@ void AppendEnding(std::string &out, std::string &line, const game_t *game) {
 
 }  // namespace
 
-char *GameToString(const game_t *game, const GameNote *notes) {
+char *GameToString(const game_t *game, const game_note_t *notes) {
   std::string out;
   // A game from a set-up position can only be read back with its start position.
   const char *fen = game->InitialFen ? game->InitialFen : GAME_START_FEN;
   AppendTags(out, game, fen);
   AppendInitialComments(out, game);
-  MoveText movetext{out, {}};
+  move_text_t movetext{out, {}};
   AppendMoves(movetext, game, notes, fen);
   AppendEnding(out, movetext.line, game);
 
@@ -511,10 +511,10 @@ void GameShow(const game_t *game) {
   char *text = GameToString(game);
   // Output formats at most OUTPUT_MAX characters at a time: send the text in pieces.
   const size_t n = strlen(text);
-  constexpr size_t kPiece = 2048;
-  for (size_t i = 0; i < n; i += kPiece) {
-    char piece[kPiece + 1];
-    const size_t len = n - i < kPiece ? n - i : kPiece;
+  constexpr size_t PIECE = 2048;
+  for (size_t i = 0; i < n; i += PIECE) {
+    char piece[PIECE + 1];
+    const size_t len = n - i < PIECE ? n - i : PIECE;
     memcpy(piece, text + i, len);
     piece[len] = '\0';
     Output("%s", piece);

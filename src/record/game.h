@@ -99,23 +99,23 @@ inline constexpr int GAME_NOTE_LINE_MAX = 16;
 inline constexpr int GAME_NOTE_TEXT_SIZE = 32;
 
 // A line of moves starting in the position before the annotated move.
-struct GameNoteLine {
+struct game_note_line_t {
   int count;
   int moves[GAME_NOTE_LINE_MAX];
 };
 
 // What an annotator adds to one move of a game.
-struct GameNote {
+struct game_note_t {
   int nag;                         // numeric annotation glyph after the move ($2, $4, $6); 0 none
   char text[GAME_NOTE_TEXT_SIZE];  // comment written after the input's own ("+0.35/14"); empty none
-  GameNoteLine lines[2];           // variations written after the comments; count 0 none
+  game_note_line_t lines[2];           // variations written after the comments; count 0 none
 };
 
 // The game as PGN text (malloc'ed; the caller frees it with free()). With
 // notes (one per move of the game), the comments read with the game are
 // written after their moves, each followed by its note; variations read with
 // the game are left out.
-char *GameToString(const game_t *game, const GameNote *notes = nullptr);
+char *GameToString(const game_t *game, const game_note_t *notes = nullptr);
 // Appends the game as PGN to a file; "Cannot write to file %s\n" when it cannot be opened.
 void GameSave(const game_t *game, const char *file);
 // Prints the game as PGN.

@@ -23,7 +23,7 @@ static_assert(PGN_FEN_MAX <= static_cast<int>(FEN_SIZE) - 1, "a FEN written by t
 
 namespace {
 
-enum LexState { NORMAL, TAGNAME, TAGSEP, TAGVALUE, AFTERVALUE, COMMENT, VARIATION };
+enum lex_state_t { NORMAL, TAGNAME, TAGSEP, TAGVALUE, AFTERVALUE, COMMENT, VARIATION };
 
 // Longest move text: "Qa1xc3#", "exd8=Q+".
 constexpr size_t MOVE_TOKEN_MAX = 7;
@@ -37,7 +37,7 @@ struct pgn_scanner_t {
   std::vector<unsigned char> buf;
   size_t pos = 0;
   bool eof = false;
-  LexState state = NORMAL;
+  lex_state_t state = NORMAL;
   int prev = '\n';  // the last character consumed; a line starts after a line break
   std::string name;     // the file, for messages
   uint64_t offset = 0;  // bytes read from the file so far
@@ -110,7 +110,7 @@ void TakeWhile(pgn_scanner_t *s, Pred pred, std::string *text = nullptr) {
 }
 
 // What one call knows about the game being read.
-struct ReadState {
+struct read_state_t {
   pgn_scanner_t *scanner;
   game_t *game;
   board_t board;  // the position after the moves read so far
@@ -128,8 +128,8 @@ struct ReadState {
 
 // Reports an error of the game being read: printed, unless the caller reads
 // quietly, and kept (the first one) for the caller either way.
-void Report(ReadState &rs, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void Report(ReadState &rs, const char *fmt, ...) {
+void Report(read_state_t &rs, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void Report(read_state_t &rs, const char *fmt, ...) {
   char text[512];
   va_list ap;
   va_start(ap, fmt);
@@ -145,7 +145,7 @@ void Report(ReadState &rs, const char *fmt, ...) {
 // Hands the gathered comment text to the game: before the first move it is the
 // game's opening comment, afterwards it belongs to the entry the next move will
 // fill. Text after the record's last entry has nowhere to go and is dropped.
-void FlushComment(ReadState &rs) {
+void FlushComment(read_state_t &rs) {
   if (rs.comment.empty()) return;
   // A NUL byte would cut the stored text short (and lose a closing brace).
   std::erase(rs.comment, '\0');
@@ -158,11 +158,11 @@ void FlushComment(ReadState &rs) {
   rs.comment.clear();
 }
 
-struct KnownTag {
+struct known_tag_t {
   const char *name;
   tagtype kind;
 };
-constexpr KnownTag kKnownTags[] = {
+constexpr known_tag_t KNOWN_TAGS[] = {
     {"Event", EVENT_TAG},       {"Site", SITE_TAG},           {"Date", DATE_TAG},
     {"Round", ROUND_TAG},       {"White", WHITE_TAG},         {"Black", BLACK_TAG},
     {"Result", RESULT_TAG},     {"WhiteElo", WHITE_ELO_TAG},  {"BlackElo", BLACK_ELO_TAG},
@@ -183,7 +183,7 @@ int RatingValue(const std::string &value) {
 }
 
 // Stores a tag value by its kind. Returns false when the value ends the game with an error.
-bool StoreTag(ReadState &rs, const std::string &value) {
+bool StoreTag(read_state_t &rs, const std::string &value) {
   game_t *game = rs.game;
   switch (rs.tag) {
     case EVENT_TAG: my_string_set(&game->event, value.c_str()); break;
@@ -237,8 +237,8 @@ bool StoreTag(ReadState &rs, const std::string &value) {
 // The length of the result token at the read position (0 when there is none).
 // A result token wins over a move token of the same text but not over a longer one.
 size_t ResultLength(pgn_scanner_t *s) {
-  static constexpr const char *kResults[] = {"*", "1/2-1/2", "0-1", "1-0"};
-  for (const char *r : kResults) {
+  static constexpr const char *RESULTS[] = {"*", "1/2-1/2", "0-1", "1-0"};
+  for (const char *r : RESULTS) {
     const size_t n = strlen(r);
     size_t i = 0;
     while (i < n && Peek(s, i) == static_cast<unsigned char>(r[i])) i++;
@@ -250,7 +250,7 @@ size_t ResultLength(pgn_scanner_t *s) {
   return 0;
 }
 
-int ScanMove(ReadState &rs, const std::string &token) {
+int ScanMove(read_state_t &rs, const std::string &token) {
   game_t *game = rs.game;
   if (token.size() > MOVE_TOKEN_MAX) {
     rs.move = token;
@@ -280,7 +280,7 @@ int ScanMove(ReadState &rs, const std::string &token) {
 }
 
 // One step in the normal state: -1 to go on, else the result of the call.
-int StepNormal(pgn_scanner_t *s, ReadState &rs) {
+int StepNormal(pgn_scanner_t *s, read_state_t &rs) {
   const int c = Peek(s, 0);
   if (IsSpace(c)) {
     TakeWhile(s, IsSpace);
@@ -364,12 +364,12 @@ int StepNormal(pgn_scanner_t *s, ReadState &rs) {
   return PGN_SCAN_ERROR;
 }
 
-int StepTagName(pgn_scanner_t *s, ReadState &rs) {
+int StepTagName(pgn_scanner_t *s, read_state_t &rs) {
   const int c = Peek(s, 0);
   if (IsNameChar(c)) {
     std::string name;
     TakeWhile(s, IsNameChar, &name);
-    for (const KnownTag &t : kKnownTags) {
+    for (const known_tag_t &t : KNOWN_TAGS) {
       if (strcasecmp(name.c_str(), t.name) == 0) {
         rs.tag = t.kind;
         s->state = TAGSEP;
@@ -406,7 +406,7 @@ int StepTagName(pgn_scanner_t *s, ReadState &rs) {
   return PGN_SCAN_ERROR;
 }
 
-int StepTagSeparator(pgn_scanner_t *s, ReadState &rs) {
+int StepTagSeparator(pgn_scanner_t *s, read_state_t &rs) {
   const int c = Peek(s, 0);
   if (IsBlank(c)) {
     TakeWhile(s, IsBlank);
@@ -424,7 +424,7 @@ int StepTagSeparator(pgn_scanner_t *s, ReadState &rs) {
   return PGN_SCAN_ERROR;
 }
 
-int StepTagValue(pgn_scanner_t *s, ReadState &rs) {
+int StepTagValue(pgn_scanner_t *s, read_state_t &rs) {
   const int c = Peek(s, 0);
   if (c == '"') {
     // An empty value, or nothing usable before the end of the line: nothing is stored.
@@ -476,7 +476,7 @@ void StepAfterValue(pgn_scanner_t *s) {
   s->state = NORMAL;
 }
 
-void StepComment(pgn_scanner_t *s, ReadState &rs) {
+void StepComment(pgn_scanner_t *s, read_state_t &rs) {
   const int c = Peek(s, 0);
   if (c == '}') {
     Get(s);
@@ -496,7 +496,7 @@ void StepComment(pgn_scanner_t *s, ReadState &rs) {
 }
 
 // One step in the variation state: -1 to go on, else the result of the call.
-int StepVariation(pgn_scanner_t *s, ReadState &rs) {
+int StepVariation(pgn_scanner_t *s, read_state_t &rs) {
   const int c = Peek(s, 0);
   if (c == '(') {
     Get(s);
@@ -514,10 +514,10 @@ int StepVariation(pgn_scanner_t *s, ReadState &rs) {
   if (c == '[') {
     // An unclosed variation must not swallow the next game.
     if (IsLineBreak(s->prev)) {
-      static constexpr char kWhite[] = "[white";
+      static constexpr char WHITE[] = "[white";
       size_t i = 0;
-      while (kWhite[i] && LowerCase(Peek(s, i)) == kWhite[i]) i++;
-      if (kWhite[i] == '\0') {
+      while (WHITE[i] && LowerCase(Peek(s, i)) == WHITE[i]) i++;
+      if (WHITE[i] == '\0') {
         s->state = NORMAL;
         return PGN_SCAN_GAME;
       }
@@ -530,7 +530,7 @@ int StepVariation(pgn_scanner_t *s, ReadState &rs) {
   return -1;
 }
 
-int Scan(pgn_scanner_t *s, ReadState &rs) {
+int Scan(pgn_scanner_t *s, read_state_t &rs) {
   for (;;) {
     if (Peek(s, 0) < 0) {
       if (!rs.seen_tags && !rs.seen_moves) return PGN_SCAN_END;
@@ -570,7 +570,7 @@ void PGNScannerSetInput(pgn_scanner_t *scanner, FILE *fp, const char *name) {
 bool PGNScannerRefused(const pgn_scanner_t *scanner) { return scanner != nullptr && scanner->refused; }
 
 int PGNScanGame(pgn_scanner_t *scanner, game_t *game, pgn_scan_info_t *info) {
-  ReadState rs;
+  read_state_t rs;
   rs.scanner = scanner;
   rs.game = game;
   BoardFromGame(&rs.board, game, -2);

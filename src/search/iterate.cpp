@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int NODE_PV = 0;
 // Ordering keys stay well inside int so that "largest + 1" cannot overflow.
 constexpr uint64_t KEY_MAX = INT_MAX / 2;
 
@@ -428,7 +427,7 @@ void WaitForEnd(searchparams_t *searchparams, searchdata_t *searchdata, searchst
     if (line == nullptr) continue;
     InputTrim(line);
     search_input_t in{searchparams, searchdata, searchstats, line, true};
-    if (SearchInputTake(&in) == InputOutcome::End) return;
+    if (SearchInputTake(&in) == input_outcome_t::END) return;
   }
 }
 
@@ -589,7 +588,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
   int depth = searchdata->RootDepth;
   searchstats->NodeCnt += 1;
   searchdata->seldepth = 0;
-  searchdata->nodetype[0] = NODE_PV;
+  searchdata->nodetype[0] = PV_NODE;
   searchdata->DumpId += 1;
   if (board->in_check) {
     depth += 1;
@@ -635,7 +634,7 @@ void RootPass(board_t *board, searchparams_t *searchparams, searchdata_t *search
     if (head < 0) {
       head = i;
       score = -Search(board, searchparams, searchdata, searchstats, 1, static_cast<short>(depth - 1), -beta, -alpha,
-                      NODE_PV, &best_move, 0, 1, &pv);
+                      PV_NODE, &best_move, 0, 1, &pv);
     } else {
       if (searchdata->RootScore > alpha) alpha = searchdata->RootScore;
       score = -SearchPVS(board, searchparams, searchdata, searchstats, 1, static_cast<short>(depth - 1), -beta,

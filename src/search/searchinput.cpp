@@ -16,9 +16,9 @@ namespace {
 
 // What an unbound dialect does: a timed search carries on, an endless one
 // ends (its command loop then sees the line).
-constexpr search_input_row_t kUnbound[] = {{nullptr, InputAction::Drop, InputAction::End, nullptr, false}};
+constexpr search_input_row_t UNBOUND[] = {{nullptr, input_action_t::DROP, input_action_t::END, nullptr, false}};
 
-const search_input_row_t *tables[2] = {kUnbound, kUnbound};
+const search_input_row_t *tables[2] = {UNBOUND, UNBOUND};
 
 // Kept lines: a small ring, filled by the search, emptied by the command loop.
 // Fixed storage, since it is filled from inside the search.
@@ -29,17 +29,17 @@ int kept_count = 0;
 
 const search_input_row_t *Table(int protocol) { return tables[protocol == 0 ? 0 : 1]; }
 
-InputAction ActionOf(const search_input_row_t *row, const searchparams_t *searchparams) {
+input_action_t ActionOf(const search_input_row_t *row, const searchparams_t *searchparams) {
   if (searchparams->infinite) return row->endless;
   // No move of a suite follows: what waits for the move would wait for the whole suite.
-  if (searchparams->suite && row->own == InputAction::Keep) return InputAction::End;
+  if (searchparams->suite && row->own == input_action_t::KEEP) return input_action_t::END;
   return row->own;
 }
 
 }  // namespace
 
 void SearchInputBind(int protocol, const search_input_row_t *rows) {
-  tables[protocol == 0 ? 0 : 1] = rows ? rows : kUnbound;
+  tables[protocol == 0 ? 0 : 1] = rows ? rows : UNBOUND;
 }
 
 const search_input_row_t *SearchInputRow(int protocol, const char *line) {
@@ -52,36 +52,36 @@ bool SearchInputCancelsMove(int protocol, const char *line) {
   return line != nullptr && SearchInputRow(protocol, line)->cancels_move;
 }
 
-InputOutcome SearchInputTake(search_input_t *in) {
+input_outcome_t SearchInputTake(search_input_t *in) {
   const search_input_row_t *row = SearchInputRow(in->searchparams->protocol, in->line);
-  AnswerThen then = AnswerThen::GoOn;
+  answer_then_t then = answer_then_t::GO_ON;
   switch (ActionOf(row, in->searchparams)) {
-    case InputAction::End:
-      return InputOutcome::End;
-    case InputAction::Keep:
+    case input_action_t::END:
+      return input_outcome_t::END;
+    case input_action_t::KEEP:
       // No room to keep it: the line ends the search and waits where it is.
-      if (!SearchInputKeep(in->line)) return InputOutcome::End;
+      if (!SearchInputKeep(in->line)) return input_outcome_t::END;
       break;
-    case InputAction::Answer:
+    case input_action_t::ANSWER:
       if (row->answer) then = row->answer(in);
       break;
-    case InputAction::Drop:
+    case input_action_t::DROP:
       break;
   }
   InputWakeup();
   switch (then) {
-    case AnswerThen::CheckClock:
-      return InputOutcome::CheckClock;
-    case AnswerThen::EndSearch:
-      return InputOutcome::End;
+    case answer_then_t::CHECK_CLOCK:
+      return input_outcome_t::CHECK_CLOCK;
+    case answer_then_t::END_SEARCH:
+      return input_outcome_t::END;
     default:
-      return InputOutcome::GoOn;
+      return input_outcome_t::GO_ON;
   }
 }
 
 bool SearchInputAnswerBetween(search_input_t *in) {
   const search_input_row_t *row = SearchInputRow(in->searchparams->protocol, in->line);
-  if (row->own != InputAction::Keep || row->answer == nullptr) return false;
+  if (row->own != input_action_t::KEEP || row->answer == nullptr) return false;
   row->answer(in);
   InputWakeup();
   return true;
@@ -108,25 +108,25 @@ bool SearchInputTakeKept(char *out, size_t size) {
   return true;
 }
 
-AnswerThen SearchAnswerStat01(search_input_t *in) {
+answer_then_t SearchAnswerStat01(search_input_t *in) {
   const searchdata_t *searchdata = in->searchdata;
   const searchstats_t *searchstats = in->searchstats;
   uint64_t nodes = searchstats->NodeCnt + searchstats->QuiesCnt + SmpHelperNodes();
   Output("stat01: %d %" PRIu64 " %d %d %d %s\n", static_cast<int>(100.0 * TimerElapsed(&searchdata->timer)),
          nodes, searchdata->RootDepth, searchdata->RootMovesRemaining, searchdata->RootMoves,
          searchdata->RootMoveCurrent);
-  return AnswerThen::GoOn;
+  return answer_then_t::GO_ON;
 }
 
-AnswerThen SearchAnswerLine(search_input_t *in) {
+answer_then_t SearchAnswerLine(search_input_t *in) {
   searchdata_t *searchdata = in->searchdata;
   MoveSeqShow(searchdata->RootBoard, in->finished ? &in->searchstats->RootPVSeq : &searchdata->moveseq);
-  return AnswerThen::GoOn;
+  return answer_then_t::GO_ON;
 }
 
-AnswerThen SearchAnswerPonderHit(search_input_t *in) {
+answer_then_t SearchAnswerPonderHit(search_input_t *in) {
   // A search that is over has its move: the GUI may have it now.
-  if (in->finished) return AnswerThen::EndSearch;
+  if (in->finished) return answer_then_t::END_SEARCH;
   searchparams_t *searchparams = in->searchparams;
   searchstats_t *searchstats = in->searchstats;
   searchparams->infinite = 0;
@@ -136,7 +136,7 @@ AnswerThen SearchAnswerPonderHit(search_input_t *in) {
   // The time spent pondering does not count against the hard limit.
   searchparams->maxtime += searchstats->ElapsedTime;
   Log("Increasing maxtime to %f\n", static_cast<double>(searchparams->maxtime));
-  return AnswerThen::CheckClock;
+  return answer_then_t::CHECK_CLOCK;
 }
 
 void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, searchstats_t *searchstats) {
@@ -147,12 +147,12 @@ void SearchCheckInput(searchparams_t *searchparams, searchdata_t *searchdata, se
   InputTrim(line);
   search_input_t in{searchparams, searchdata, searchstats, line, false};
   switch (SearchInputTake(&in)) {
-    case InputOutcome::End:
+    case input_outcome_t::END:
       SearchAbandon(searchdata);
-    case InputOutcome::CheckClock:
+    case input_outcome_t::CHECK_CLOCK:
       SearchCheckTime(searchparams, searchdata, searchstats);
       return;
-    case InputOutcome::GoOn:
+    case input_outcome_t::GO_ON:
       return;
   }
 }

@@ -16,18 +16,18 @@ struct searchparams_t;
 struct searchdata_t;
 struct searchstats_t;
 
-enum class InputAction : uint8_t {
-  Drop,    // released and ignored
-  Answer,  // the row's answer runs at once; the line is then released
-  Keep,    // copied and released; the command loop runs it when the search is over
-  End,     // ends the search; the line stays in the mailbox for the command loop
+enum class input_action_t : uint8_t {
+  DROP,    // released and ignored
+  ANSWER,  // the row's answer runs at once; the line is then released
+  KEEP,    // copied and released; the command loop runs it when the search is over
+  END,     // ends the search; the line stays in the mailbox for the command loop
 };
 
 // What the search does after an answer.
-enum class AnswerThen : uint8_t {
-  GoOn,        // searches on
-  CheckClock,  // looks at the clock at once (the limits may have changed)
-  EndSearch,   // ends (the line was answered and is released)
+enum class answer_then_t : uint8_t {
+  GO_ON,        // searches on
+  CHECK_CLOCK,  // looks at the clock at once (the limits may have changed)
+  END_SEARCH,   // ends (the line was answered and is released)
 };
 
 // What an answer sees: the running search and its line, already split into
@@ -40,13 +40,13 @@ struct search_input_t {
   bool finished;
 };
 
-using search_answer_t = AnswerThen (*)(search_input_t *in);
+using search_answer_t = answer_then_t (*)(search_input_t *in);
 
 struct search_input_row_t {
   const char *word;        // first word of the line; null ends the table and stands for every other word
-  InputAction own;         // while the engine thinks about its own move
-  InputAction endless;     // while it ponders, analyses or searches without a limit
-  search_answer_t answer;  // for InputAction::Answer
+  input_action_t own;         // while the engine thinks about its own move
+  input_action_t endless;     // while it ponders, analyses or searches without a limit
+  search_answer_t answer;  // for input_action_t::ANSWER
   bool cancels_move;       // ending the engine's own search, it also cancels the move found
 };
 
@@ -60,13 +60,13 @@ const search_input_row_t *SearchInputRow(int protocol, const char *line);
 bool SearchInputCancelsMove(int protocol, const char *line);
 
 // What came of a waiting line.
-enum class InputOutcome : uint8_t { GoOn, CheckClock, End };
+enum class input_outcome_t : uint8_t { GO_ON, CHECK_CLOCK, END };
 // Deals with the line waiting in the mailbox (in->line, split into token) as
 // the table of the search's dialect says, releasing it unless it ends the search.
 // A test-suite search (searchparams->suite) plays no move for a line to wait
 // for: a line the table keeps until the move is out ends it instead, and the
 // suite answers the line before it goes on (SearchInputAnswerBetween).
-InputOutcome SearchInputTake(search_input_t *in);
+input_outcome_t SearchInputTake(search_input_t *in);
 // Between two searches of a test suite: answers the waiting line (in->line,
 // split into token) and releases it when its row keeps it during the
 // engine's own search and has an answer ("ping"); false, and the line left
@@ -87,10 +87,10 @@ inline constexpr size_t SEARCH_KEPT_LINE_MAX = 255;
 
 // Answers owned by the search.
 // ".": "stat01: time nodes depth moves-left moves current-move".
-AnswerThen SearchAnswerStat01(search_input_t *in);
+answer_then_t SearchAnswerStat01(search_input_t *in);
 // "+": the line from the root to the node being searched (the principal
 // variation once the search is over).
-AnswerThen SearchAnswerLine(search_input_t *in);
+answer_then_t SearchAnswerLine(search_input_t *in);
 // UCI "ponderhit": the ponder search becomes a timed one; ends the wait of one
 // that is over.
-AnswerThen SearchAnswerPonderHit(search_input_t *in);
+answer_then_t SearchAnswerPonderHit(search_input_t *in);

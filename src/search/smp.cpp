@@ -60,7 +60,7 @@ struct pool_t {
   void Shrink(size_t count);
 };
 
-pool_t Pool;
+pool_t pool;
 
 void RunSearch(helper_t *h) {
   SearchDataInitSafe(&h->data, &h->history);
@@ -82,17 +82,17 @@ void RunSearch(helper_t *h) {
 
 void *HelperMain(void *arg) {
   helper_t *h = static_cast<helper_t *>(arg);
-  std::unique_lock<std::mutex> guard(Pool.lock);
+  std::unique_lock<std::mutex> guard(pool.lock);
   for (;;) {
-    Pool.wake.wait(guard, [h] { return h->quit || h->generation_seen != Pool.generation; });
+    pool.wake.wait(guard, [h] { return h->quit || h->generation_seen != pool.generation; });
     if (h->quit) return nullptr;
-    h->generation_seen = Pool.generation;
+    h->generation_seen = pool.generation;
     guard.unlock();
     // A search stopped before this thread woke up is not started at all.
     if (!h->link->stop.load(std::memory_order_relaxed)) RunSearch(h);
     guard.lock();
     h->running = false;
-    Pool.done.notify_all();
+    pool.done.notify_all();
   }
 }
 
@@ -115,16 +115,16 @@ void pool_t::Shrink(size_t count) {
 }
 
 bool Grow(size_t count) {
-  while (Pool.helpers.size() < count) {
+  while (pool.helpers.size() < count) {
     helper_t *h = new (std::nothrow) helper_t();
     if (h == nullptr) return false;
-    h->index = static_cast<int>(Pool.helpers.size()) + 1;
+    h->index = static_cast<int>(pool.helpers.size()) + 1;
     h->link = &HelperLinks[h->index - 1];
     h->link->stop.store(0, std::memory_order_relaxed);
     h->link->nodes.store(0, std::memory_order_relaxed);
     {
-      std::lock_guard<std::mutex> guard(Pool.lock);
-      h->generation_seen = Pool.generation;
+      std::lock_guard<std::mutex> guard(pool.lock);
+      h->generation_seen = pool.generation;
     }
     PTableInit(&h->pt);
     if (!PTableAllocate(&h->pt, HELPER_PAWN_SLOTS)) {
@@ -141,7 +141,7 @@ bool Grow(size_t count) {
       delete h;
       return false;
     }
-    Pool.helpers.push_back(h);
+    pool.helpers.push_back(h);
   }
   return true;
 }
@@ -167,17 +167,17 @@ void Prefault(void *start, size_t bytes) {
 }
 
 // The tables last mapped in, so that each is mapped once per allocation.
-const void *PrefaultedTT = nullptr;
-const void *PrefaultedET = nullptr;
+const void *prefaulted_tt = nullptr;
+const void *prefaulted_et = nullptr;
 
 void PrefaultShared() {
-  if (TTable.Slot != PrefaultedTT) {
+  if (TTable.Slot != prefaulted_tt) {
     Prefault(TTable.Slot, static_cast<size_t>(TTable.Size) * sizeof(ttable_slot_t));
-    PrefaultedTT = TTable.Slot;
+    prefaulted_tt = TTable.Slot;
   }
-  if (ETable.Slot != PrefaultedET) {
+  if (ETable.Slot != prefaulted_et) {
     Prefault(ETable.Slot, static_cast<size_t>(ETable.Size) * sizeof(etable_slot_t));
-    PrefaultedET = ETable.Slot;
+    prefaulted_et = ETable.Slot;
   }
 }
 
@@ -187,25 +187,25 @@ void SmpSetThreads(int threads) {
   if (threads < 1) threads = 1;
   if (threads > MAX_SEARCH_THREADS) threads = MAX_SEARCH_THREADS;
   const size_t wanted = static_cast<size_t>(threads - 1);
-  if (wanted < Pool.helpers.size()) Pool.Shrink(wanted);
+  if (wanted < pool.helpers.size()) pool.Shrink(wanted);
   if (!Grow(wanted))
-    OutputConsole("Could not start more than %d search threads.\n", static_cast<int>(Pool.helpers.size()) + 1);
-  if (!Pool.helpers.empty()) PrefaultShared();
+    OutputConsole("Could not start more than %d search threads.\n", static_cast<int>(pool.helpers.size()) + 1);
+  if (!pool.helpers.empty()) PrefaultShared();
 }
 
-int SmpHelpers() { return static_cast<int>(Pool.helpers.size()); }
+int SmpHelpers() { return static_cast<int>(pool.helpers.size()); }
 
 void SmpZeroPawnTables() {
-  for (helper_t *h : Pool.helpers) PTableZero(&h->pt);
+  for (helper_t *h : pool.helpers) PTableZero(&h->pt);
 }
 
 void SmpStart(const board_t *root, const searchparams_t *searchparams, const movelist_t *movelist,
               int root_score, helper_search_t search) {
-  if (Pool.helpers.empty()) return;
-  SmpSharedReset(&SmpShared, static_cast<int>(Pool.helpers.size()) + 1);
+  if (pool.helpers.empty()) return;
+  SmpSharedReset(&SmpShared, static_cast<int>(pool.helpers.size()) + 1);
   {
-    std::lock_guard<std::mutex> guard(Pool.lock);
-    for (helper_t *h : Pool.helpers) {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (helper_t *h : pool.helpers) {
       BoardCopy(&h->root, root);
       BoardCopy(&h->board, root);
       h->params = *searchparams;
@@ -230,18 +230,18 @@ void SmpStart(const board_t *root, const searchparams_t *searchparams, const mov
     SmpNodes.helpers.store(0, std::memory_order_relaxed);
     SmpNodes.main.store(0, std::memory_order_relaxed);
     SmpNodes.limit.store(searchparams->nodes, std::memory_order_relaxed);
-    Pool.generation++;
+    pool.generation++;
   }
-  Pool.running = true;
-  Pool.wake.notify_all();
+  pool.running = true;
+  pool.wake.notify_all();
 }
 
 void SmpStop(searchstats_t *searchstats) {
-  if (!Pool.running) return;
-  for (helper_t *h : Pool.helpers) h->link->stop.store(1, std::memory_order_relaxed);
-  std::unique_lock<std::mutex> guard(Pool.lock);
-  for (helper_t *h : Pool.helpers) {
-    Pool.done.wait(guard, [h] { return !h->running; });
+  if (!pool.running) return;
+  for (helper_t *h : pool.helpers) h->link->stop.store(1, std::memory_order_relaxed);
+  std::unique_lock<std::mutex> guard(pool.lock);
+  for (helper_t *h : pool.helpers) {
+    pool.done.wait(guard, [h] { return !h->running; });
     SearchStatsAdd(searchstats, &h->stats);
     TTable.TotalGetHashCnt += h->tt.TotalGetHashCnt;
     TTable.GoodGetHashCnt += h->tt.GoodGetHashCnt;
@@ -258,9 +258,9 @@ void SmpStop(searchstats_t *searchstats) {
   SmpNodes.helpers.store(0, std::memory_order_relaxed);
   SmpNodes.main.store(0, std::memory_order_relaxed);
   SmpNodes.limit.store(0, std::memory_order_relaxed);
-  Pool.running = false;
+  pool.running = false;
 }
 
-bool SmpRunning() { return Pool.running; }
+bool SmpRunning() { return pool.running; }
 
 

@@ -16,7 +16,7 @@ namespace {
 
 // Three middlegames with many pieces, so that the rate reflects the search of
 // a real game rather than an ending.
-constexpr const char *kBenchFens[] = {
+constexpr const char *BENCH_FENS[] = {
     "r2q1rk1/pbpn1pp1/1p2pn1p/3p4/2PP3B/P1Q1PP2/1P4PP/R3KBNR w KQ - 0 11",
     "r2q1rk1/pbp1bppp/1p2pn2/8/3P1B2/2PB1N2/PP2QPPP/R4RK1 b - - 0 11",
     "r1bq1rk1/4bppp/p2ppn2/1p4B1/3QP2P/2N2P2/PPP3P1/2KR1B1R w - b6 0 12",
@@ -36,7 +36,7 @@ double Bench(float seconds_per_position) {
   timer__t timer;
   TimerStart(&timer);
   uint64_t nodes = 0;
-  for (const char *fen : kBenchFens) {
+  for (const char *fen : BENCH_FENS) {
     // The searches do not listen to the input; a "quit" typed meanwhile
     // still ends the run between positions.
     if (ProtocolFlag(&Protocol, QUIT)) break;

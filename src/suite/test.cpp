@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr const char *kTestFile = "wac.epd";
-constexpr int kMoveGenReps = 2000000;
-constexpr int kCaptureGenReps = 200000;
-constexpr int kEvalReps = 30000;
+constexpr const char *TEST_FILE = "wac.epd";
+constexpr int MOVE_GEN_REPS = 2000000;
+constexpr int CAPTURE_GEN_REPS = 200000;
+constexpr int EVAL_REPS = 30000;
 
 // Opens the test positions; false (and an iterator with no file) without them.
 bool OpenPositions(epd_iter_t *it) {
   EPDIterInit(it);
-  return EPDIterStart(it, kTestFile) != 0;
+  return EPDIterStart(it, TEST_FILE) != 0;
 }
 
 // Times body() over every position; returns the total count it reports and
@@ -90,7 +90,7 @@ void TestMoveGenSpeed(void) {
   uint64_t count = TimePositions(&et, [](const board_t *board) {
     movelist_t movelist;
     uint64_t n = 0;
-    for (int i = 0; i < kMoveGenReps; i++) {
+    for (int i = 0; i < MOVE_GEN_REPS; i++) {
       GenMoves(board, &movelist);
       n += static_cast<uint64_t>(movelist.gencnt);
     }
@@ -106,7 +106,7 @@ void TestCaptureGenSpeed(void) {
   uint64_t count = TimePositions(&et, [](const board_t *board) {
     movelist_t movelist;
     uint64_t n = 0;
-    for (int i = 0; i < kCaptureGenReps; i++) {
+    for (int i = 0; i < CAPTURE_GEN_REPS; i++) {
       GenPseudoCaptures(board, &movelist);
       n += static_cast<uint64_t>(movelist.gencnt);
     }
@@ -127,7 +127,7 @@ void TestEvalSpeed(void) {
     evaldata_t evaldata;
     // The evaluation cache would answer every call after the first: skip it,
     // so that each call computes the whole evaluation.
-    for (int i = 0; i < kEvalReps; i++) {
+    for (int i = 0; i < EVAL_REPS; i++) {
       SearchDataResetMargins(&searchdata);
       EvaluateFresh(board, &searchdata, &searchstats, &evaldata, -INFINITE_SCORE, INFINITE_SCORE);
     }

@@ -109,7 +109,7 @@ int FileKind(const char *name, size_t *base_length) {
 #ifdef QEL_HAVE_FATHOM
 // Serialises probes while some table may still be opened by its first probe
 // (the library opens tables lazily and has no lock of its own).
-std::mutex ProbeLock;
+std::mutex probe_lock;
 
 // The engine keeps square s in bit 63 - s, the library in bit s.
 inline uint64_t Reverse(uint64_t x) {
@@ -143,7 +143,7 @@ unsigned ProbeWdlRaw(const syzygy_t *tb, const tbpos_t &p) {
   if (tb->warmed)
     return tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, 0, 0, p.ep,
                         p.turn);
-  std::lock_guard<std::mutex> guard(ProbeLock);
+  std::lock_guard<std::mutex> guard(probe_lock);
   return tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, 0, 0, p.ep,
                       p.turn);
 }
@@ -152,9 +152,9 @@ unsigned ProbeWdlRaw(const syzygy_t *tb, const tbpos_t &p) {
 // stream, and complains on standard error when it lets go of the tables of an
 // earlier start. Every file it may open was checked, so it has nothing to say;
 // should a file change between the check and the start, its words still go nowhere.
-class QuietLibrary {
+class quiet_library_t {
  public:
-  QuietLibrary() {
+  quiet_library_t() {
     fflush(stdout);
     fflush(stderr);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -164,7 +164,7 @@ class QuietLibrary {
     }
     if (null >= 0) close(null);
   }
-  ~QuietLibrary() {
+  ~quiet_library_t() {
     fflush(stdout);
     fflush(stderr);
     for (int i = 0; i < 2; i++)
@@ -173,8 +173,8 @@ class QuietLibrary {
         close(saved_[i]);
       }
   }
-  QuietLibrary(const QuietLibrary &) = delete;
-  QuietLibrary &operator=(const QuietLibrary &) = delete;
+  quiet_library_t(const quiet_library_t &) = delete;
+  quiet_library_t &operator=(const quiet_library_t &) = delete;
 
  private:
   static constexpr int STREAM[2] = {STDOUT_FILENO, STDERR_FILENO};
@@ -541,7 +541,7 @@ void SyzygySync(syzygy_t *tb) {
     }
   }
   {
-    QuietLibrary quiet;
+    quiet_library_t quiet;
     tb->warmed = 0;
     started = true;
     if (!LibraryInit(joined.empty() ? "/dev/null" : joined.c_str())) {
@@ -613,7 +613,7 @@ int SyzygyRankRoot(syzygy_t *tb, const board_t *board, movelist_t *moves) {
   const bool repeated = HasRepeated(board);
   int ok;
   {
-    std::lock_guard<std::mutex> guard(ProbeLock);
+    std::lock_guard<std::mutex> guard(probe_lock);
     ok = tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, rule50, 0,
                            p.ep, p.turn, repeated, tb->rule50 != 0, &results);
     // Without the distance-to-zero tables the win/draw/loss tables rank the moves.
@@ -666,7 +666,7 @@ void SyzygyShow(syzygy_t *tb, const board_t *board) {
   static unsigned results[TB_MAX_MOVES];
   unsigned r;
   {
-    std::lock_guard<std::mutex> guard(ProbeLock);
+    std::lock_guard<std::mutex> guard(probe_lock);
     r = tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
                       static_cast<unsigned>(plies < 0 ? 0 : plies), 0, p.ep, p.turn, results);
   }

@@ -45,13 +45,13 @@ TEST_F(ProgramOptions, EachOptionIsDeclaredOnceWithItsHook) {
 // than the default is found in the field the user reads, and the default comes back when
 // the options are declared again.
 TEST_F(ProgramOptions, EveryChangeReachesTheSettingItConfigures) {
-  struct Case {
+  struct case_t {
     const char *name, *value;
     std::function<int()> read;
     int set, declared;
   };
   const search_options_t &s = SearchOptions;
-  const Case cases[] = {
+  const case_t cases[] = {
       {"Ponder", "false", [&] { return s.Ponder; }, 0, 1},
       {"Threads", "3", [&] { return s.Threads; }, 3, 1},
       {"OwnBook", "false", [] { return BookOptions.own; }, 0, 1},
@@ -102,7 +102,7 @@ TEST_F(ProgramOptions, EveryChangeReachesTheSettingItConfigures) {
       {"UCI_AnalyseMode", "true", [&] { return s.AnalyseMode; }, 1, 0},
       {"UCI_ShowWDL", "true", [&] { return s.ShowWDL; }, 1, 0},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     EXPECT_EQ(c.read(), c.declared) << c.name << " before";
     qelchess_set_option(c.name, c.value);
     EXPECT_EQ(c.read(), c.set) << c.name << "=" << c.value;
@@ -112,7 +112,7 @@ TEST_F(ProgramOptions, EveryChangeReachesTheSettingItConfigures) {
   EXPECT_EQ(RecordOptions.game_file, "games.pgn");
   EXPECT_EQ(RecordOptions.player_file, "opponents.dat");
   ProgramOptionsInit(&Option);
-  for (const Case &c : cases) EXPECT_EQ(c.read(), c.declared) << c.name << " declared again";
+  for (const case_t &c : cases) EXPECT_EQ(c.read(), c.declared) << c.name << " declared again";
   EXPECT_EQ(RecordOptions.game_file, "qelchess.pgn");
   EXPECT_EQ(RecordOptions.player_file, "players.dat");
 }

@@ -102,7 +102,7 @@ TEST_F(FileIoTest, AProcessKilledWhileWritingLeavesTheOldFile) {
 
 TEST_F(FileIoTest, LinksAreFollowedToTheFileTheyName) {
   const std::string target = dir_ + "/target.dat";
-  struct Case {
+  struct case_t {
     const char *name;
     std::string link_to;  // what the link names
     bool written;         // the write goes through
@@ -114,7 +114,7 @@ TEST_F(FileIoTest, LinksAreFollowedToTheFileTheyName) {
       {"link to itself", "players.dat", false},
       {"loop of two", "other.lnk", false},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string &f : Entries()) unlink((dir_ + "/" + f).c_str());
     if (std::string(c.name) != "dangling link") {
@@ -235,7 +235,7 @@ size_t ReadAll(FILE *f) {
 }
 
 TEST_F(FileIoTest, StreamsThatNeverEndStopAtTheirBounds) {
-  struct Case {
+  struct case_t {
     const char *name;
     const char *path;
     size_t max_bytes, max_line, expected;
@@ -244,7 +244,7 @@ TEST_F(FileIoTest, StreamsThatNeverEndStopAtTheirBounds) {
       {"endless line", "/dev/zero", 1 << 20, 1000, 1001},
       {"endless input", "/dev/zero", 5000, 1 << 20, 5000},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.name);
     FILE *f = FileOpenReadBounded(c.path, "r", c.max_bytes, c.max_line);
     ASSERT_NE(f, nullptr);

@@ -18,7 +18,7 @@ TEST(SplitInput, WordsRunToTheEndAndTrailingBlanksGo) {
   for (const auto &c : cases) {
     std::string buf = c.line;
     char *words[3];
-    split_words(buf.data(), words);
+    InputSplit(buf.data(), words);
     EXPECT_STREQ(buf.c_str(), c.trimmed) << c.line;
     EXPECT_STREQ(words[0], c.t0) << c.line;
     EXPECT_STREQ(words[1], c.t1) << c.line;
@@ -32,7 +32,7 @@ TEST(SplitInput, WordsRunToTheEndAndTrailingBlanksGo) {
 TEST(SplitInput, HighBytesAreOrdinaryCharacters) {
   std::string buf = "\xff\xfe x\xe9 ";
   char *words[3];
-  split_words(buf.data(), words);
+  InputSplit(buf.data(), words);
   EXPECT_STREQ(words[0], "\xff\xfe x\xe9");
   EXPECT_STREQ(words[1], "x\xe9");
 }

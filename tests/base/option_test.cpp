@@ -14,22 +14,22 @@ using OptionTest = ShellTest;
 
 // The Syzygy options follow the Gaviota ones where the build has their library.
 #ifdef QEL_HAVE_FATHOM
-constexpr int kSyzygy = 4;
+constexpr int SYZYGY = 4;
 #else
-constexpr int kSyzygy = 0;
+constexpr int SYZYGY = 0;
 #endif
-constexpr int kOptions = 64 + kSyzygy;
+constexpr int OPTIONS = 64 + SYZYGY;
 
 TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
-  ASSERT_EQ(Option.option_nb, kOptions);
+  ASSERT_EQ(Option.option_nb, OPTIONS);
   EXPECT_STREQ(Option.options[0].name, "Ponder");
   EXPECT_STREQ(Option.options[48].name, "GaviotaCompressionScheme");
-  EXPECT_STREQ(Option.options[49].name, kSyzygy ? "SyzygyPath" : "UCI_Chess960");
-  EXPECT_STREQ(Option.options[56 + kSyzygy].name, "T5");
+  EXPECT_STREQ(Option.options[49].name, SYZYGY ? "SyzygyPath" : "UCI_Chess960");
+  EXPECT_STREQ(Option.options[56 + SYZYGY].name, "T5");
   // The options GUIs expect beyond those come last, offered to both dialects.
-  EXPECT_STREQ(Option.options[57 + kSyzygy].name, "MultiPV");
-  EXPECT_STREQ(Option.options[61 + kSyzygy].name, "UCI_AnalyseMode");
-  EXPECT_STREQ(Option.options[63 + kSyzygy].name, "UCI_ShowWDL");
+  EXPECT_STREQ(Option.options[57 + SYZYGY].name, "MultiPV");
+  EXPECT_STREQ(Option.options[61 + SYZYGY].name, "UCI_AnalyseMode");
+  EXPECT_STREQ(Option.options[63 + SYZYGY].name, "UCI_ShowWDL");
   struct {
     const char *name, *type, *min, *max, *def;
     int mode;
@@ -73,7 +73,7 @@ TEST_F(OptionTest, RegistryHoldsTheBuiltInTableInOrder) {
   OptionStartIter(&Option);
   int n = 0;
   while (option_t *o = OptionNext(&Option)) EXPECT_EQ(o, &Option.options[n++]);
-  EXPECT_EQ(n, kOptions);
+  EXPECT_EQ(n, OPTIONS);
   EXPECT_EQ(OptionNext(&Option), nullptr);
 }
 
@@ -143,7 +143,7 @@ TEST_F(OptionTest, RegistryOverflowEndsTheProgram) {
   o.default_ = const_cast<char *>("64");
   o.mode = OPTION_XBOARD;
   OptionInsert(&Option, &o);
-  EXPECT_EQ(Option.option_nb, kOptions);
+  EXPECT_EQ(Option.option_nb, OPTIONS);
   EXPECT_STREQ(OptionGetDefault(&Option, "Hash"), "64");
   EXPECT_STREQ(OptionGet(&Option, "Hash"), "48");
 }
@@ -222,7 +222,7 @@ class OptionHookTest : public ::testing::Test {
   void SetUp() override {
     calls.clear();
     reg = std::make_unique<option_list_t>();
-    OptionInit(reg.get(), kDecls, static_cast<int>(std::size(kDecls)));
+    OptionInit(reg.get(), DECLS, static_cast<int>(std::size(DECLS)));
   }
   void TearDown() override { OptionInit(reg.get(), nullptr, 0); }
 
@@ -242,7 +242,7 @@ class OptionHookTest : public ::testing::Test {
   }
 
   static constexpr int BOTH = OPTION_XBOARD | OPTION_UCI;
-  static constexpr option_decl_t kDecls[] = {
+  static constexpr option_decl_t DECLS[] = {
       {"Book", "check", "0", "0", "1", BOTH, ReadsHash, OPTION_PUSH_DEFAULT},
       {"Hash", "spin", "1", "100", "48", OPTION_UCI, EvenOnly, OPTION_PUSH_CHANGES},
       {"ClearHash", "button", "0", "0", "0", BOTH, Record, OPTION_PUSH_CHANGES},
@@ -256,7 +256,7 @@ class OptionHookTest : public ::testing::Test {
 
 TEST_F(OptionHookTest, DeclaringKeepsTheOrderAndPushesTheDefaultsOfSettings) {
   ASSERT_EQ(reg->option_nb, 5);
-  for (int i = 0; i < 5; i++) EXPECT_STREQ(reg->options[i].name, kDecls[i].name);
+  for (int i = 0; i < 5; i++) EXPECT_STREQ(reg->options[i].name, DECLS[i].name);
   // A hook that acts on a module (a table, a button) waits for a change.
   EXPECT_EQ(calls, (std::vector<std::string>{"Book=1 with Hash=48", "Depth=5"}));
 }

@@ -57,7 +57,7 @@ BitBoard SlowAttackers(const board_t &board, int sq, int side) {
   return result;
 }
 
-const char *const kPositions[] = {
+const char *const POSITIONS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8",
@@ -77,7 +77,7 @@ class AttackTest : public ::testing::Test {
 };
 
 TEST_F(AttackTest, AttackersAgreeWithBruteForceOnEverySquare) {
-  for (const char *fen : kPositions) {
+  for (const char *fen : POSITIONS) {
     const board_t board = Place(fen);
     attack_t attack;
     AttackGen(&board, &attack);
@@ -169,12 +169,12 @@ TEST_F(AttackTest, XRayFromSquareSeesThroughOwnSliders) {
 }
 
 TEST_F(AttackTest, XRayAttackersToSquare) {
-  struct Case {
+  struct case_t {
     const char *placement;
     int sq, side;
     BitBoard want;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       // Rook battery: both rooks count, the far one through the near one.
       {"r3k3/8/8/8/8/8/R7/R3K3", A8, white, Sq(A1) | Sq(A2)},
       // An enemy rook in between also clears the way (it captures first).
@@ -191,7 +191,7 @@ TEST_F(AttackTest, XRayAttackersToSquare) {
       // A pawn of the other side does not clear the way for a bishop.
       {"4k3/8/8/4p3/3p4/2B5/8/4K3", E5, white, 0},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     const board_t board = Place(c.placement);
     EXPECT_EQ(AttackXToSqBitBoard(&board, c.sq, c.side), c.want) << c.placement;
     // Without x-rays only the direct attackers remain.

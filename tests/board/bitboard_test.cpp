@@ -91,11 +91,11 @@ TEST_F(BitBoardTest, WalkingASetVisitsSquaresInAscendingOrder) {
 }
 
 TEST_F(BitBoardTest, MoveArrayOnAnEmptyBoard) {
-  struct Case {
+  struct case_t {
     int kind, sq;
     BitBoard want;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {pawn, A2, Set({B3})},
       {pawn, E2, Set({D3, F3})},
       {pawn, H7, Set({G8})},
@@ -114,7 +114,7 @@ TEST_F(BitBoardTest, MoveArrayOnAnEmptyBoard) {
       {rook, A1, Set({A2, A3, A4, A5, A6, A7, A8, B1, C1, D1, E1, F1, G1, H1})},
       {empty, E4, 0},
   };
-  for (const Case &c : cases)
+  for (const case_t &c : cases)
     EXPECT_EQ(Names(t.MoveArray[c.kind][c.sq]), Names(c.want))
         << "kind " << c.kind << " on " << algbr[c.sq];
   for (int sq = 0; sq < 64; ++sq) {
@@ -132,14 +132,14 @@ TEST_F(BitBoardTest, RaysAndDirections) {
   EXPECT_EQ(Names(t.Ray[E4][1]), Names(Set({F3, G2, H1})));
   EXPECT_EQ(t.Ray[A1][0], 0u);
 
-  struct Case {
+  struct case_t {
     int from, to, dir;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {A1, H8, 3}, {H8, A1, 0}, {E4, E1, 4}, {E4, E8, 7}, {E4, A4, 5}, {E4, H4, 6},
       {E4, H1, 1}, {E4, A8, 2}, {A1, B3, -1}, {E4, E4, -1}, {A1, H7, -1},
   };
-  for (const Case &c : cases)
+  for (const case_t &c : cases)
     EXPECT_EQ(directions[c.from][c.to], c.dir) << algbr[c.from] << "-" << algbr[c.to];
 
   // A direction exists exactly when the target lies on that ray.
@@ -213,11 +213,11 @@ TEST_F(BitBoardTest, SquareOfThePawnCountsTheDoubleStep) {
 }
 
 TEST_F(BitBoardTest, CastlingMasks) {
-  struct Case {
+  struct case_t {
     int colour, king_file, rook_file;
     BitBoard want;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {white, E_FILE, H_FILE, Set({F1, G1})},
       {white, E_FILE, A_FILE, Set({B1, C1, D1})},
       {white, B_FILE, A_FILE, Set({C1, D1})},
@@ -231,7 +231,7 @@ TEST_F(BitBoardTest, CastlingMasks) {
       // King already on g with the rook on f: nothing between need be empty.
       {white, G_FILE, F_FILE, Set({C1, D1, E1})},
   };
-  for (const Case &c : cases)
+  for (const case_t &c : cases)
     EXPECT_EQ(Names(t.CastlingMask[c.colour][c.king_file][c.rook_file]), Names(c.want))
         << c.colour << " king " << c.king_file << " rook " << c.rook_file;
 }

@@ -21,7 +21,7 @@ std::string ConsoleOutput(void (*show)(const board_t *), const board_t &board) {
   return out;
 }
 
-const char *const kFrame = "    +---+---+---+---+---+---+---+---+\n";
+const char *const FRAME = "    +---+---+---+---+---+---+---+---+\n";
 
 TEST(BoardShowTest, InitialPositionDiagram) {
   const board_t board = BoardTestFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
@@ -30,23 +30,23 @@ TEST(BoardShowTest, InitialPositionDiagram) {
       "Repeat=0\n"
       "FEN=rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
       "white  KQkq\n";
-  want += kFrame;
+  want += FRAME;
   want += "  8 |*R*|*N*|*B*|*Q*|*K*|*B*|*N*|*R*|\n";
-  want += kFrame;
+  want += FRAME;
   want += "  7 |*P*|*P*|*P*|*P*|*P*|*P*|*P*|*P*|\n";
-  want += kFrame;
+  want += FRAME;
   want += "  6 |   | . |   | . |   | . |   | . |\n";
-  want += kFrame;
+  want += FRAME;
   want += "  5 | . |   | . |   | . |   | . |   |\n";
-  want += kFrame;
+  want += FRAME;
   want += "  4 |   | . |   | . |   | . |   | . |\n";
-  want += kFrame;
+  want += FRAME;
   want += "  3 | . |   | . |   | . |   | . |   |\n";
-  want += kFrame;
+  want += FRAME;
   want += "  2 | P | P | P | P | P | P | P | P |\n";
-  want += kFrame;
+  want += FRAME;
   want += "  1 | R | N | B | Q | K | B | N | R |\n";
-  want += kFrame;
+  want += FRAME;
   want += "      a   b   c   d   e   f   g   h\n";
   EXPECT_EQ(ConsoleOutput(BoardShow, board), want);
 }
@@ -321,10 +321,10 @@ TEST(BoardCopyTest, CopiesEverything) {
 }  // namespace
 
 // A game record starting from the given FEN with the given moves (squares as "e2e4").
-struct TestGame {
+struct test_game_t {
   game_t game{};
   char fen[FEN_SIZE] = {};
-  TestGame(const char *initial, std::initializer_list<const char *> moves) {
+  test_game_t(const char *initial, std::initializer_list<const char *> moves) {
     if (initial) {
       std::snprintf(fen, sizeof(fen), "%s", initial);
       game.InitialFen = fen;
@@ -340,7 +340,7 @@ struct TestGame {
 
 TEST(BoardFromGameTest, ReplaysTheMovesUpToAPly) {
   BoardTestTables();
-  TestGame g(nullptr, {"e2e4", "d7d5", "e4e5", "f7f5", "e1e2", "e8f7"});
+  test_game_t g(nullptr, {"e2e4", "d7d5", "e4e5", "f7f5", "e1e2", "e8f7"});
   // The key sequence published with the Polyglot book format, by replaying the game.
   const uint64_t keys[] = {0x463b96181691fc9cULL, 0x823c9b50fd114196ULL, 0x0756b94461c50fb0ULL, 0x662fafb965db29d4ULL,
                            0x22a48b5a8e47ff78ULL, 0x652a607ca3f242c1ULL, 0x00fdd303c946bdd9ULL};
@@ -361,7 +361,7 @@ TEST(BoardFromGameTest, ReplaysTheMovesUpToAPly) {
   EXPECT_EQ(board.HashKey, keys[6]);
 
   // An en passant capture and a rook move from a set-up position.
-  TestGame ep("rnbqkbnr/p1pppppp/8/8/PpP4P/8/1P1PPPP1/RNBQKBNR b KQkq c3 0 3", {"b4c3", "a1a3"});
+  test_game_t ep("rnbqkbnr/p1pppppp/8/8/PpP4P/8/1P1PPPP1/RNBQKBNR b KQkq c3 0 3", {"b4c3", "a1a3"});
   ep.game.boards[0].move |= ENPASSANT;
   BoardFromGame(&board, &ep.game, -2);
   EXPECT_EQ(board.HashKey, 0x5c3f9b829b279560ULL);
@@ -373,7 +373,7 @@ TEST(BoardFromGameTest, ReplaysTheMovesUpToAPly) {
 // the table and never reads another configuration's entry.
 TEST(BoardMaterialTest, ExtraQueensCapturedOneByOne) {
   BoardTestTables();
-  TestGame g("rr2k3/8/8/8/8/4b3/7K/QQQ5 b - - 0 1", {"a8a1", "h2h3", "b8b1", "h3h2", "e3c1"});
+  test_game_t g("rr2k3/8/8/8/8/4b3/7K/QQQ5 b - - 0 1", {"a8a1", "h2h3", "b8b1", "h3h2", "e3c1"});
   const char *after[] = {
       "rr2k3/8/8/8/8/4b3/7K/QQQ5 b - - 0 1", "1r2k3/8/8/8/8/4b3/7K/rQQ5 w - - 0 2",
       "1r2k3/8/8/8/8/4b2K/8/rQQ5 b - - 1 2", "4k3/8/8/8/8/4b2K/8/rrQ5 w - - 0 3",

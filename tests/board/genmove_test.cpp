@@ -17,14 +17,14 @@ using namespace genmove_test;
 
 namespace {
 
-struct PerftCase {
+struct perft_case_t {
   const char *name;
   const char *fen;
   int frc;
   std::vector<uint64_t> counts;  // depth 1, 2, ...
 };
 
-const PerftCase kPerftCases[] = {
+const perft_case_t PERFT_CASES[] = {
     {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, {20, 400, 8902, 197281, 4865609}},
     {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0, {48, 2039, 97862, 4085603}},
     {"rook_endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 0, {14, 191, 2812, 43238, 674624}},
@@ -57,10 +57,10 @@ const PerftCase kPerftCases[] = {
     {"frc_rook_shields", "8/8/8/8/8/8/8/qRK4k w B - 0 1", 1, {4, 27, 302, 5496}},
 };
 
-class GenPerft : public ::testing::TestWithParam<PerftCase> {};
+class GenPerft : public ::testing::TestWithParam<perft_case_t> {};
 
 TEST_P(GenPerft, LegalGeneratorCountsMatch) {
-  const PerftCase &c = GetParam();
+  const perft_case_t &c = GetParam();
   board_t board = BoardTestFen(c.fen, c.frc);
   for (size_t d = 0; d < c.counts.size(); d++) {
     EXPECT_EQ(PerftLegal(&board, static_cast<int>(d + 1)), c.counts[d]) << c.name << " depth " << d + 1;
@@ -70,7 +70,7 @@ TEST_P(GenPerft, LegalGeneratorCountsMatch) {
 // The pseudo-legal lists with rejection after the move give the same counts
 // (to one ply less, as every leaf is made here).
 TEST_P(GenPerft, PseudoLegalGeneratorCountsMatch) {
-  const PerftCase &c = GetParam();
+  const perft_case_t &c = GetParam();
   board_t board = BoardTestFen(c.fen, c.frc);
   const size_t depth = c.counts.size() < 3 ? c.counts.size() : 3;
   for (size_t d = 0; d < depth; d++) {
@@ -78,8 +78,8 @@ TEST_P(GenPerft, PseudoLegalGeneratorCountsMatch) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, GenPerft, ::testing::ValuesIn(kPerftCases),
-                         [](const ::testing::TestParamInfo<PerftCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, GenPerft, ::testing::ValuesIn(PERFT_CASES),
+                         [](const ::testing::TestParamInfo<perft_case_t> &info) { return std::string(info.param.name); });
 
 // Too slow for the default run: --gtest_also_run_disabled_tests.
 TEST(GenPerftDeep, DISABLED_StartDepth6) {
@@ -248,14 +248,14 @@ TEST(MoveListFilter, ReplacesRemovedEntriesByTheLast) {
   EXPECT_EQ(list.moves[1].move, MoveWord(E1, D1));
 }
 
-struct CastlingCase {
+struct castling_case_t {
   const char *fen;
   int frc;
   std::vector<std::string> castling;  // king from-to of the castling moves, in list order
 };
 
 TEST(GenPseudoMoves, CastlingRules) {
-  const CastlingCase cases[] = {
+  const castling_case_t cases[] = {
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0, {"e1g1", "e1c1"}},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 0, {"e8g8", "e8c8"}},
       // Out of check: never.
@@ -274,7 +274,7 @@ TEST(GenPseudoMoves, CastlingRules) {
       // g1 attacked: the king may not land there.
       {"4k1r1/8/8/8/8/8/8/5KR1 w G - 0 1", 1, {}},
   };
-  for (const CastlingCase &c : cases) {
+  for (const castling_case_t &c : cases) {
     board_t board = BoardTestFen(c.fen, c.frc);
     movelist_t list;
     GenPseudoMoves(&board, &list);
@@ -365,11 +365,11 @@ TEST(GenPseudoCheckEscapes, InterpositionOnTheBackRanks) {
 }
 
 TEST(GenPseudoQuietChecks, DirectChecksOnly) {
-  struct Case {
+  struct case_t {
     const char *fen;
     std::vector<std::string> checks;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       // g2-g4 checks the king on f5; h2-h4 against a king on a6 does not.
       {"8/8/8/5k2/8/8/6P1/K7 w - - 0 1", {"g2g4"}},
       {"8/8/k7/8/8/8/7P/K7 w - - 0 1", {}},
@@ -380,7 +380,7 @@ TEST(GenPseudoQuietChecks, DirectChecksOnly) {
       // Castling whose rook lands on the checking file.
       {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", {"h1f1", "h1h8", "e1g1"}},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t board = BoardTestFen(c.fen);
     movelist_t list;
     GenPseudoQuietChecks(&board, &list);
@@ -407,12 +407,12 @@ TEST(GenPseudoQuietChecks, DirectChecksOnly) {
 }
 
 TEST(GenStalemateCheck, Positions) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int frc;
     int stalemate;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"7k/5Q2/8/8/8/8/8/K7 b - - 0 1", 0, 1},
       {"7k/5Q2/8/8/8/8/8/K7 w - - 0 1", 0, 0},
       // Checkmate is no stalemate.
@@ -429,7 +429,7 @@ TEST(GenStalemateCheck, Positions) {
       // Fischer Random: castling is the only legal move.
       {"k3r3/8/8/8/8/6p1/6P1/5KRB w G - 0 1", 1, 0},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t board = BoardTestFen(c.fen, c.frc);
     EXPECT_EQ(GenStalemateCheck(&board), c.stalemate) << c.fen;
     movelist_t legal;
@@ -443,7 +443,7 @@ TEST(GenStalemateCheck, Positions) {
 TEST(Generators, NeverOverrunTheList) {
   // Twenty queens with 261 moves among them.
   board_t board = BoardTestFen("1Q1Q1Q1k/Q5QQ/Q1Q1Q3/Q6Q/Q6Q/Q6Q/3Q3Q/KQ3QQ1 w - - 0 1");
-  struct Guarded {
+  struct guarded_t {
     movelist_t list;
     unsigned char guard[64];
   } g;

@@ -122,11 +122,11 @@ TEST_F(MagicTest, BuildTablesMatchTheReferenceForRandomOccupancies) {
 }
 
 TEST_F(MagicTest, BuiltInTablesAreTheRunTimeFillEntryForEntry) {
-  const uint64_t *rook_magic = MagicBuildForm == MAGIC_FORM32 ? RMagic32 : RMagic64;
-  const uint64_t *bishop_magic = MagicBuildForm == MAGIC_FORM32 ? BMagic32 : BMagic64;
+  const uint64_t *rook_magic = MAGIC_BUILD_FORM == MAGIC_FORM32 ? RMagic32 : RMagic64;
+  const uint64_t *bishop_magic = MAGIC_BUILD_FORM == MAGIC_FORM32 ? BMagic32 : BMagic64;
   std::vector<BitBoard> rook_table(64 * 4096), bishop_table(64 * 512);
-  ASSERT_EQ(MagicTableFill(rook, MagicBuildForm, rook_magic, rook_table.data(), 4096), -1);
-  ASSERT_EQ(MagicTableFill(bishop, MagicBuildForm, bishop_magic, bishop_table.data(), 512), -1);
+  ASSERT_EQ(MagicTableFill(rook, MAGIC_BUILD_FORM, rook_magic, rook_table.data(), 4096), -1);
+  ASSERT_EQ(MagicTableFill(bishop, MAGIC_BUILD_FORM, bishop_magic, bishop_table.data(), 512), -1);
   // Unused entries beyond a row's 2^bits are empty in both.
   EXPECT_EQ(std::memcmp(rook_table.data(), MagicRookTable, sizeof MagicRookTable), 0);
   EXPECT_EQ(std::memcmp(bishop_table.data(), MagicBishopTable, sizeof MagicBishopTable), 0);
@@ -139,17 +139,17 @@ TEST_F(MagicTest, BuiltInTablesAreTheRunTimeFillEntryForEntry) {
 
 // Every index form is filled into scratch tables and checked, whichever form
 // this build uses for its own tables.
-struct FormCase {
-  MagicForm form;
+struct form_case_t {
+  magic_form_t form;
   const uint64_t *bishop_magic;
   const uint64_t *rook_magic;
   const char *name;
 };
 
-class MagicFormTest : public MagicTest, public ::testing::WithParamInterface<FormCase> {};
+class MagicFormTest : public MagicTest, public ::testing::WithParamInterface<form_case_t> {};
 
 TEST_P(MagicFormTest, FilledTablesMatchTheReferenceForRandomOccupancies) {
-  const FormCase &c = GetParam();
+  const form_case_t &c = GetParam();
   std::vector<BitBoard> rook_table(64 * 4096), bishop_table(64 * 512);
   ASSERT_EQ(MagicTableFill(rook, c.form, c.rook_magic, rook_table.data(), 4096), -1);
   ASSERT_EQ(MagicTableFill(bishop, c.form, c.bishop_magic, bishop_table.data(), 512), -1);
@@ -170,11 +170,11 @@ TEST_P(MagicFormTest, FilledTablesMatchTheReferenceForRandomOccupancies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, MagicFormTest,
-                         ::testing::Values(FormCase{MAGIC_FORM64, BMagic64, RMagic64, "64"},
-                                           FormCase{MAGIC_FORM32, BMagic32, RMagic32, "32"},
+                         ::testing::Values(form_case_t{MAGIC_FORM64, BMagic64, RMagic64, "64"},
+                                           form_case_t{MAGIC_FORM32, BMagic32, RMagic32, "32"},
                                            // The multipliers go unused: the index is the packed mask.
-                                           FormCase{MAGIC_FORM_PEXT, BMagic64, RMagic64, "Pext"}),
-                         [](const ::testing::TestParamInfo<FormCase> &info) {
+                                           form_case_t{MAGIC_FORM_PEXT, BMagic64, RMagic64, "Pext"}),
+                         [](const ::testing::TestParamInfo<form_case_t> &info) {
                            return std::string("Form") + info.param.name;
                          });
 
@@ -214,7 +214,7 @@ TEST_F(MagicTest, AWrongMultiplierIsReportedAsACollision) {
 
 // The finder prints tables that fill without collisions.
 TEST_F(MagicTest, FinderPrintsWorkingMultipliers) {
-  for (MagicForm form : {MAGIC_FORM32, MAGIC_FORM64}) {
+  for (magic_form_t form : {MAGIC_FORM32, MAGIC_FORM64}) {
     const std::string width = form == MAGIC_FORM32 ? "32" : "64";
     srand(form == MAGIC_FORM32 ? 1 : 2);
     testing::internal::CaptureStdout();
@@ -235,7 +235,7 @@ TEST_F(MagicTest, InitFillsTheBuildTablesAndSaysWhichForm) {
   ProtocolSetConsole(&Protocol, 1);
   testing::internal::CaptureStdout();
   MagicInit();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), MagicBuildForm == MAGIC_FORM32
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), MAGIC_BUILD_FORM == MAGIC_FORM32
                                                         ? "Initializing 32 bit magics...\n"
                                                         : "Initializing 64 bit magics...\n");
   // A GUI run hears nothing of it.

@@ -90,11 +90,11 @@ TEST(MoveMakeS, NestedRandomLinesUnwind) {
 }
 
 TEST(MoveMake, KeysAreThePolyglotKeys) {
-  struct Case {
+  struct case_t {
     std::vector<std::string> moves;
     HashType key;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {{}, 0x463b96181691fc9cULL},
       {{"e2e4"}, 0x823c9b50fd114196ULL},
       {{"e2e4", "d7d5"}, 0x0756b94461c50fb0ULL},
@@ -105,7 +105,7 @@ TEST(MoveMake, KeysAreThePolyglotKeys) {
       {{"a2a4", "b7b5", "h2h4", "b5b4", "c2c4"}, 0x3c8123ea7b067637ULL},
       {{"a2a4", "b7b5", "h2h4", "b5b4", "c2c4", "b4c3", "a1a3"}, 0x5c3f9b829b279560ULL},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t board = BoardTestFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Play(&board, c.moves);
     EXPECT_EQ(board.HashKey, c.key) << c.moves.size() << " moves";
@@ -157,18 +157,18 @@ TEST(MoveMake, CastlingRightsLostByRookMovesAndCaptures) {
 }
 
 TEST(MoveMake, FischerRandomCastlingSwapsKingAndRook) {
-  struct Case {
+  struct case_t {
     const char *fen;
     const char *castle;
     int king_to, rook_to;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", G1, F1},   // king and rook change places
       {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1g1", G1, F1},    // the king stays, the rook jumps it
       {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1c1", C1, D1},
       {"1r2k3/8/8/8/8/8/8/4K3 b b - 0 1", "e8c8", C8, D8},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t board = BoardTestFen(c.fen, 1);
     const int move = CastlingMove(board, c.castle);
     ASSERT_NE(move, 0) << c.fen;

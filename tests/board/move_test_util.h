@@ -13,7 +13,7 @@
 #include "board/notation.h"
 #include "board_tables.h"
 
-inline constexpr const char *kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+inline constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The first four fields of every line of the WAC suite, as FEN with counters.
 inline std::vector<std::string> WacFens() {

@@ -72,7 +72,7 @@ TEST(MoveListPick, RandomFollowsTheWeights) {
 }
 
 TEST(MoveList, AddCopyContainsFind) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   movelist_t list;
   MoveListInit(&list);
   const leaf e4 = {MoveWord(E2, E4), 12};
@@ -96,7 +96,7 @@ TEST(MoveList, AddCopyContainsFind) {
 }
 
 TEST(MoveListText, WritesMovesWithScores) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   movelist_t list;
   MoveListInit(&list);
   const leaf e4 = {MoveByLan(board, "e2e4"), 100000}, d4 = {MoveByLan(board, "d2d4"), 35};
@@ -119,7 +119,7 @@ TEST(MoveListText, WritesMovesWithScores) {
 }
 
 TEST(MoveListText, NeverWritesBeyondTheBuffer) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   movelist_t list;
   MoveListInit(&list);
   const leaf worst = {MoveByLan(board, "g1f3"), -2147483647 - 1};
@@ -144,7 +144,7 @@ TEST(MoveListText, NeverWritesBeyondTheBuffer) {
 }
 
 TEST(MoveListText, ReadsMovesAndScores) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   movelist_t list;
   MoveListFromString(&board, &list, "e4=35 d4, Nf3=7\r\nzz 12 c4=99999999999");
   ASSERT_EQ(list.gencnt, 4);

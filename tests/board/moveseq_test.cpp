@@ -38,7 +38,7 @@ std::string LanText(const board_t &board, const moveseq_t &line) {
 }
 
 TEST(MoveSeqText, EachMoveInItsOwnPosition) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   const board_t before = board;
   const moveseq_t line = LineOf(board, {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "e1g1"});
   EXPECT_EQ(SanText(board, line), "e4 e5 Nf3 Nc6 Bb5 a6 O-O");
@@ -63,7 +63,7 @@ TEST(MoveSeqText, EachMoveInItsOwnPosition) {
 }
 
 TEST(MoveSeqText, UnplayableMoveStopsTheReplay) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   moveseq_t line = LineOf(board, {"e2e4", "e7e5"});
   // A corrupt word (say from a hash collision) is shown, never made.
   line.moves[line.gencnt++] = MoveWord(E4, E6);
@@ -74,7 +74,7 @@ TEST(MoveSeqText, UnplayableMoveStopsTheReplay) {
 
 TEST(MoveSeqText, LongestLineFitsAndSmallBuffersHoldWholeMoves) {
   // Knights shuffling back and forth: 250 moves of three characters.
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   std::vector<std::string> lans;
   const char *cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   for (int i = 0; i < MOVESEQ_SIZE; i++) lans.push_back(cycle[i % 4]);
@@ -87,7 +87,7 @@ TEST(MoveSeqText, LongestLineFitsAndSmallBuffersHoldWholeMoves) {
 }
 
 TEST(MoveSeq, ReadsALine) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   moveseq_t line;
   MoveSeqFromString(&board, &line, "e4 e5,Nf3\r\nNc6 Bb5 a6");
   EXPECT_EQ(line.gencnt, 6);
@@ -138,7 +138,7 @@ TEST(MoveSeq, PrependAndShift) {
 }
 
 TEST(MoveSeq, Validate) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   const moveseq_t good = LineOf(board, {"e2e4", "e7e5", "g1f3"});
   EXPECT_EQ(MoveSeqValidate(&board, &good), 1);
   moveseq_t line = LineOf(board, {"e2e4", "e7e5"});

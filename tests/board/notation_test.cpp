@@ -18,16 +18,16 @@ namespace {
 // SAN and coordinate output
 // ---------------------------------------------------------------------------
 
-struct SanCase {
+struct san_case_t {
   const char *fen;
   const char *lan;
   const char *san;
 };
 
 TEST(MoveToSAN, WritesStandardNotation) {
-  const SanCase cases[] = {
-      {kStartFen, "g1f3", "Nf3"},
-      {kStartFen, "e2e4", "e4"},
+  const san_case_t cases[] = {
+      {START_FEN, "g1f3", "Nf3"},
+      {START_FEN, "e2e4", "e4"},
       // Promotion with check, and an under-promotion without.
       {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", "e8=Q+"},
       {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", "e8=N"},
@@ -57,7 +57,7 @@ TEST(MoveToSAN, WritesStandardNotation) {
       {"4k3/8/8/8/8/8/6K1/R2n3R w - - 0 1", "a1d1", "Raxd1"},
       {"4k3/8/8/8/8/8/6K1/R2n3R w - - 0 1", "h1d1", "Rhxd1"},
   };
-  for (const SanCase &c : cases) {
+  for (const san_case_t &c : cases) {
     const board_t board = BoardTestFen(c.fen);
     const int move = MoveByLan(board, c.lan);
     ASSERT_NE(move, 0) << c.fen << " " << c.lan;
@@ -66,7 +66,7 @@ TEST(MoveToSAN, WritesStandardNotation) {
 }
 
 TEST(MoveToSAN, SpecialWordsAndUnplayableMoves) {
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   EXPECT_EQ(San(board, 0), "nomove");
   EXPECT_EQ(San(board, NULLMOVE), "null");
   // A word that is no move in the position is not made; it is shown as squares.
@@ -108,7 +108,7 @@ TEST(MoveToLAN, CoordinatesPromotionAndFischerRandomCastling) {
 // Reading moves
 // ---------------------------------------------------------------------------
 
-struct ReadCase {
+struct read_case_t {
   const char *fen;
   const char *text;
   const char *lan;  // "" when the text denotes no move
@@ -121,50 +121,50 @@ std::string Read(const board_t &board, const char *text) {
   return move ? Lan(nullptr, move) : "";
 }
 
-const char *kAfterE4D5 = "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2";
-const char *kPromotion = "k7/4P3/8/8/8/8/8/4K3 w - - 0 1";
-const char *kCastles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+const char *AFTER_E4_D5 = "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2";
+const char *PROMOTION = "k7/4P3/8/8/8/8/8/4K3 w - - 0 1";
+const char *CASTLES = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
 
 TEST(MoveFromString, AcceptedForms) {
-  const ReadCase cases[] = {
-      {kStartFen, "Nf3", "g1f3"},
-      {kStartFen, "g1f3", "g1f3"},
-      {kStartFen, "nf3", "g1f3"},
-      {kStartFen, "e4", "e2e4"},
-      {kStartFen, "e3", "e2e3"},
-      {kStartFen, "e2e4", "e2e4"},
-      {kStartFen, " e2e4 ", "e2e4"},
-      {kStartFen, "Pe4", "e2e4"},
+  const read_case_t cases[] = {
+      {START_FEN, "Nf3", "g1f3"},
+      {START_FEN, "g1f3", "g1f3"},
+      {START_FEN, "nf3", "g1f3"},
+      {START_FEN, "e4", "e2e4"},
+      {START_FEN, "e3", "e2e3"},
+      {START_FEN, "e2e4", "e2e4"},
+      {START_FEN, " e2e4 ", "e2e4"},
+      {START_FEN, "Pe4", "e2e4"},
       // The whole from-square, as written when neither file nor rank is unique.
-      {kStartFen, "Ng1f3", "g1f3"},
-      {kAfterE4D5, "exd5", "e4d5"},
-      {kAfterE4D5, "ed5", "e4d5"},
-      {kAfterE4D5, "ed", "e4d5"},
-      {kAfterE4D5, "exd", "e4d5"},
-      {kAfterE4D5, "Bb5+", "f1b5"},
-      {kAfterE4D5, "Bb5", "f1b5"},
+      {START_FEN, "Ng1f3", "g1f3"},
+      {AFTER_E4_D5, "exd5", "e4d5"},
+      {AFTER_E4_D5, "ed5", "e4d5"},
+      {AFTER_E4_D5, "ed", "e4d5"},
+      {AFTER_E4_D5, "exd", "e4d5"},
+      {AFTER_E4_D5, "Bb5+", "f1b5"},
+      {AFTER_E4_D5, "Bb5", "f1b5"},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", "e5d6"},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "ed", "e5d6"},
-      {kPromotion, "e8=Q", "e7e8q"},
-      {kPromotion, "e8Q", "e7e8q"},
-      {kPromotion, "e8q", "e7e8q"},
-      {kPromotion, "e8=Q+", "e7e8q"},
-      {kPromotion, "e7e8q", "e7e8q"},
-      {kPromotion, "e7e8Q", "e7e8q"},
-      {kPromotion, "e8=N", "e7e8n"},
+      {PROMOTION, "e8=Q", "e7e8q"},
+      {PROMOTION, "e8Q", "e7e8q"},
+      {PROMOTION, "e8q", "e7e8q"},
+      {PROMOTION, "e8=Q+", "e7e8q"},
+      {PROMOTION, "e7e8q", "e7e8q"},
+      {PROMOTION, "e7e8Q", "e7e8q"},
+      {PROMOTION, "e8=N", "e7e8n"},
       {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "axb8=R", "a7b8r"},
       {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "ab8q", "a7b8q"},
       {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "abq", "a7b8q"},
-      {kCastles, "O-O", "e1g1"},
-      {kCastles, "0-0", "e1g1"},
-      {kCastles, "o-o", "e1g1"},
-      {kCastles, "O-O-O", "e1c1"},
-      {kCastles, "o-o-o", "e1c1"},
-      {kCastles, "0-0-0+", "e1c1"},
-      {kCastles, "e1g1", "e1g1"},
+      {CASTLES, "O-O", "e1g1"},
+      {CASTLES, "0-0", "e1g1"},
+      {CASTLES, "o-o", "e1g1"},
+      {CASTLES, "O-O-O", "e1c1"},
+      {CASTLES, "o-o-o", "e1c1"},
+      {CASTLES, "0-0-0+", "e1c1"},
+      {CASTLES, "e1g1", "e1g1"},
       // King takes own rook is castling on that wing.
-      {kCastles, "e1h1", "e1g1"},
-      {kCastles, "e1a1", "e1c1"},
+      {CASTLES, "e1h1", "e1g1"},
+      {CASTLES, "e1a1", "e1c1"},
       // A lower-case b is always a file: bc4 is the pawn, Bc4 the bishop.
       {"4k3/8/8/8/2n5/1P6/8/4KB2 w - - 0 1", "bc4", "b3c4"},
       {"4k3/8/8/8/2n5/1P6/8/4KB2 w - - 0 1", "bxc4", "b3c4"},
@@ -183,7 +183,7 @@ TEST(MoveFromString, AcceptedForms) {
       {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "dxe4", "d5e4"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O", "e8c8"},
   };
-  for (const ReadCase &c : cases) {
+  for (const read_case_t &c : cases) {
     const board_t board = BoardTestFen(c.fen);
     EXPECT_EQ(Read(board, c.text), c.lan) << c.fen << " [" << c.text << "]";
   }
@@ -227,61 +227,61 @@ TEST(MoveFromString, FischerRandomKingStepBesideCastling) {
 }
 
 TEST(MoveFromString, RejectsWhatIsNoLegalMove) {
-  const ReadCase cases[] = {
+  const read_case_t cases[] = {
       // No pawn behind: the square two ranks behind a2 is off the board.
-      {kStartFen, "a2", ""},
-      {kStartFen, "a1", ""},
+      {START_FEN, "a2", ""},
+      {START_FEN, "a1", ""},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "h8", ""},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "a7", ""},
       // A rank or file without a destination.
-      {kStartFen, "N1", ""},
-      {kStartFen, "Nb", ""},
-      {kStartFen, "N", ""},
-      {kStartFen, "Ng", ""},
-      {kStartFen, "Nz3", ""},
-      {kStartFen, "N9f3", ""},
+      {START_FEN, "N1", ""},
+      {START_FEN, "Nb", ""},
+      {START_FEN, "N", ""},
+      {START_FEN, "Ng", ""},
+      {START_FEN, "Nz3", ""},
+      {START_FEN, "N9f3", ""},
       // Ill-formed squares.
-      {kStartFen, "e9", ""},
-      {kStartFen, "i2i4", ""},
-      {kStartFen, "e2e9", ""},
-      {kStartFen, "e2i4", ""},
-      {kStartFen, "", ""},
-      {kStartFen, "e", ""},
-      {kStartFen, "x", ""},
-      {kStartFen, "+", ""},
-      {kStartFen, "#", ""},
-      {kStartFen, "Z9", ""},
-      {kStartFen, "O-O", ""},
-      {kStartFen, "O-O-O-O", ""},
-      {kStartFen, "OO", ""},
-      {kStartFen, "e2e5", ""},
-      {kStartFen, "e4e5", ""},
-      {kStartFen, "Ke2", ""},
+      {START_FEN, "e9", ""},
+      {START_FEN, "i2i4", ""},
+      {START_FEN, "e2e9", ""},
+      {START_FEN, "e2i4", ""},
+      {START_FEN, "", ""},
+      {START_FEN, "e", ""},
+      {START_FEN, "x", ""},
+      {START_FEN, "+", ""},
+      {START_FEN, "#", ""},
+      {START_FEN, "Z9", ""},
+      {START_FEN, "O-O", ""},
+      {START_FEN, "O-O-O-O", ""},
+      {START_FEN, "OO", ""},
+      {START_FEN, "e2e5", ""},
+      {START_FEN, "e4e5", ""},
+      {START_FEN, "Ke2", ""},
       // A pawn capture onto the first rank would start behind the board.
       {"4k3/8/8/8/8/8/8/3nK3 w - - 0 1", "ed1", ""},
       {"4k3/8/8/8/8/8/8/3NK3 b - - 0 1", "ed8", ""},
       // Files that are not neighbours.
-      {kAfterE4D5, "eb", ""},
-      {kAfterE4D5, "ee", ""},
+      {AFTER_E4_D5, "eb", ""},
+      {AFTER_E4_D5, "ee", ""},
       // Promotion missing or not a piece.
-      {kPromotion, "e8", ""},
-      {kPromotion, "e7e8", ""},
-      {kPromotion, "e8K", ""},
-      {kPromotion, "e8P", ""},
-      {kPromotion, "e7e8z", ""},
+      {PROMOTION, "e8", ""},
+      {PROMOTION, "e7e8", ""},
+      {PROMOTION, "e8K", ""},
+      {PROMOTION, "e8P", ""},
+      {PROMOTION, "e7e8z", ""},
       // Castling with a right but an occupied path, or without a right.
-      {kStartFen, "e1g1", ""},
-      {kStartFen, "e1h1", ""},
+      {START_FEN, "e1g1", ""},
+      {START_FEN, "e1h1", ""},
       {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "O-O", ""},
       {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "e1h1", ""},
       // Texts far longer than any move.
-      {kStartFen, "e2e4e2e4e2e4e2e4e2e4e2e4", ""},
+      {START_FEN, "e2e4e2e4e2e4e2e4e2e4e2e4", ""},
   };
-  for (const ReadCase &c : cases) {
+  for (const read_case_t &c : cases) {
     const board_t board = BoardTestFen(c.fen);
     EXPECT_EQ(Read(board, c.text), c.lan) << c.fen << " [" << c.text << "]";
   }
-  const board_t board = BoardTestFen(kStartFen);
+  const board_t board = BoardTestFen(START_FEN);
   int move = 5;
   EXPECT_EQ(MoveFromString(&board, &move, nullptr), 0);
   EXPECT_EQ(move, 0);
@@ -430,13 +430,13 @@ TEST(MoveFromString, ReplaysPgnGames) {
     }
     std::istringstream words(body);
     std::string word;
-    board_t board = BoardTestFen(kStartFen);
+    board_t board = BoardTestFen(START_FEN);
     bool playing = false;
     int moves = 0, games = 0;
     while (words >> word) {
       if (word == "*" || word == "1-0" || word == "0-1" || word == "1/2-1/2") {
         if (playing) games++;
-        board = BoardTestFen(kStartFen);
+        board = BoardTestFen(START_FEN);
         playing = false;
         continue;
       }
@@ -512,7 +512,7 @@ TEST(IsInMoveList, MatchesSquaresAndPromotionLetter) {
 // Validation
 // ---------------------------------------------------------------------------
 
-struct ValidateCase {
+struct validate_case_t {
   const char *fen;
   int move;
   int code;
@@ -520,14 +520,14 @@ struct ValidateCase {
 
 TEST(MoveValidate, ReasonCodes) {
   const char *blocked = "4k3/8/8/8/8/8/4P3/R3K2R w KQ - 0 1";
-  const ValidateCase cases[] = {
-      {kStartFen, MoveWord(G1, F3), 0},
-      {kStartFen, MoveWord(E2, E4), 0},
-      {kStartFen, MoveWord(E4, E5), MV_FROM_EMPTY},
-      {kStartFen, MoveWord(E7, E5), MV_NOT_OURS},
-      {kStartFen, MoveWord(D1, D2), MV_OWN_DESTINATION},
-      {kStartFen, MoveWord(G1, F3, queen), MV_NOT_PAWN_FLAGS},
-      {kStartFen, MoveWord(G1, F3, 0, ENPASSANT), MV_NOT_PAWN_FLAGS},
+  const validate_case_t cases[] = {
+      {START_FEN, MoveWord(G1, F3), 0},
+      {START_FEN, MoveWord(E2, E4), 0},
+      {START_FEN, MoveWord(E4, E5), MV_FROM_EMPTY},
+      {START_FEN, MoveWord(E7, E5), MV_NOT_OURS},
+      {START_FEN, MoveWord(D1, D2), MV_OWN_DESTINATION},
+      {START_FEN, MoveWord(G1, F3, queen), MV_NOT_PAWN_FLAGS},
+      {START_FEN, MoveWord(G1, F3, 0, ENPASSANT), MV_NOT_PAWN_FLAGS},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", MoveWord(E5, D6, 0, ENPASSANT), 0},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", MoveWord(E5, F6, 0, ENPASSANT), MV_EP_SQUARE},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", MoveWord(E5, D6, 0, ENPASSANT), MV_EP_SQUARE},
@@ -565,19 +565,19 @@ TEST(MoveValidate, ReasonCodes) {
       {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", MoveWord(E8, G8, 0, CASTLING), MV_BLACK_KING},
       {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", MoveWord(E8, E6), MV_BLACK_KING},
       // Piece patterns and blocked lines.
-      {kStartFen, MoveWord(G1, G3), MV_PATTERN},
-      {kStartFen, MoveWord(C1, C3), MV_PATTERN},
-      {kStartFen, MoveWord(C1, E3), MV_BLOCKED},
-      {kStartFen, MoveWord(A1, A3), MV_BLOCKED},
-      {kStartFen, MoveWord(D1, H5), MV_BLOCKED},
+      {START_FEN, MoveWord(G1, G3), MV_PATTERN},
+      {START_FEN, MoveWord(C1, C3), MV_PATTERN},
+      {START_FEN, MoveWord(C1, E3), MV_BLOCKED},
+      {START_FEN, MoveWord(A1, A3), MV_BLOCKED},
+      {START_FEN, MoveWord(D1, H5), MV_BLOCKED},
       {blocked, MoveWord(H1, H8), 0},
       {blocked, MoveWord(A1, H8), MV_PATTERN},
       // Words that are no move at all.
-      {kStartFen, 0, MV_BAD_WORD},
-      {kStartFen, NULLMOVE, MV_BAD_WORD},
-      {kStartFen, MoveWord(G1, F3) | 0x80000, MV_BAD_WORD},
-      {kStartFen, MoveWord(G1, F3) | 0x1000000, MV_BAD_WORD},
-      {kStartFen, MoveWord(G1, F3) | (knight << 15), MV_BAD_WORD},
+      {START_FEN, 0, MV_BAD_WORD},
+      {START_FEN, NULLMOVE, MV_BAD_WORD},
+      {START_FEN, MoveWord(G1, F3) | 0x80000, MV_BAD_WORD},
+      {START_FEN, MoveWord(G1, F3) | 0x1000000, MV_BAD_WORD},
+      {START_FEN, MoveWord(G1, F3) | (knight << 15), MV_BAD_WORD},
       {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", MoveWord(B7, B8, king), MV_BAD_WORD},
       {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", MoveWord(B7, B8, pawn), MV_BAD_WORD},
       {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", MoveWord(B7, B8, 7), MV_BAD_WORD},
@@ -585,7 +585,7 @@ TEST(MoveValidate, ReasonCodes) {
       {"4k3/8/8/8/8/2n5/8/Q3K3 w - - 0 1", MoveWord(A1, C3) | (knight << 15), 0},
       {"4k3/8/8/8/8/2n5/8/Q3K3 w - - 0 1", MoveWord(A1, C3) | (queen << 15), MV_BAD_WORD},
   };
-  for (const ValidateCase &c : cases) {
+  for (const validate_case_t &c : cases) {
     const board_t board = BoardTestFen(c.fen);
     EXPECT_EQ(MoveValidate(&board, c.move), c.code) << c.fen << " move 0x" << std::hex << c.move;
     EXPECT_EQ(MoveIsPseudoLegal(&board, c.move), c.code == 0 ? 1 : 0);
@@ -628,7 +628,7 @@ TEST(MoveValidate, AgreesWithTheGenerator) {
 // Move classes and search predicates
 // ---------------------------------------------------------------------------
 
-struct FakePick {
+struct fake_pick_t {
   movelist_t movelist;
 };
 
@@ -638,9 +638,9 @@ TEST(MoveClassifier, ClassBits) {
     const char *lan;
     unsigned classes;
   } cases[] = {
-      {kStartFen, "g1f3", 0},
+      {START_FEN, "g1f3", 0},
       // Black's d-, e- and f-pawns stand in front of e4.
-      {kStartFen, "e2e4", 0},
+      {START_FEN, "e2e4", 0},
       {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a2a4", MC_PASSER},
       {"4k3/8/8/1P6/8/8/8/4K3 w - - 0 1", "b5b6", MC_PAWN6 | MC_PASSER},
       {"4k3/8/1P6/8/8/8/8/4K3 w - - 0 1", "b6b7", MC_PAWN7 | MC_PASSER},
@@ -657,7 +657,7 @@ TEST(MoveClassifier, ClassBits) {
   };
   for (const auto &c : cases) {
     const board_t board = BoardTestFen(c.fen);
-    FakePick pick;
+    fake_pick_t pick;
     GenMoves(&board, &pick.movelist);
     leaf l = {MoveByLan(board, c.lan), 0};
     ASSERT_NE(l.move, 0) << c.fen << " " << c.lan;
@@ -669,7 +669,7 @@ TEST(MoveClassifier, ClassBits) {
 TEST(MoveClassifier, OnlyReplyToACheck) {
   // The rook checks along the a-file; the white king covers b7, so Kb8 is all.
   const board_t check = BoardTestFen("k7/8/2K5/8/8/8/8/R7 b - - 0 1");
-  FakePick pick;
+  fake_pick_t pick;
   GenMoves(&check, &pick.movelist);
   ASSERT_EQ(pick.movelist.gencnt, 1);
   leaf only = pick.movelist.moves[0];

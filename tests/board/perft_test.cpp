@@ -41,7 +41,7 @@ class PerftTest : public ::testing::Test {
   }
 };
 
-TEST_F(PerftTest, InitialPosition) { ExpectCounts(kStartFen, {20, 400, 8902, 197281, 4865609}); }
+TEST_F(PerftTest, InitialPosition) { ExpectCounts(START_FEN, {20, 400, 8902, 197281, 4865609}); }
 
 TEST_F(PerftTest, Kiwipete) {
   ExpectCounts("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -106,7 +106,7 @@ TEST_F(PerftTest, LastPlyCountMatchesTheLegalMoves) {
 }
 
 TEST_F(PerftTest, DepthZeroAndPositionsWithoutMoves) {
-  board_t board = BoardTestFen(kStartFen);
+  board_t board = BoardTestFen(START_FEN);
   uint64_t nodes = 0;
   EXPECT_EQ(Perft(&board, 0, &nodes, nullptr), 1u);
   EXPECT_EQ(Perft(&board, -3, &nodes, CacheOf(1)), 1u);
@@ -128,7 +128,7 @@ TEST_F(PerftTest, DepthZeroAndPositionsWithoutMoves) {
 }
 
 TEST_F(PerftTest, NodeCounterCountsCallsNotLeaves) {
-  board_t board = BoardTestFen(kStartFen);
+  board_t board = BoardTestFen(START_FEN);
   uint64_t nodes = 0;
   EXPECT_EQ(Perft(&board, 2, &nodes, nullptr), 400u);
   EXPECT_EQ(nodes, 21u);  // the root and its 20 children; the leaves are counted in bulk
@@ -138,7 +138,7 @@ TEST_F(PerftTest, NodeCounterCountsCallsNotLeaves) {
 }
 
 TEST_F(PerftTest, DivisionSumsToTheCount) {
-  for (const char *fen : {kStartFen, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
+  for (const char *fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
     for (int hash = 0; hash <= 1; hash++) {
       board_t board = BoardTestFen(fen);
       movelist_t div;
@@ -179,7 +179,7 @@ TEST_F(PerftTest, DivisionPrintsWholeCounts) {
 }
 
 TEST_F(PerftTest, MonteCarloIsExactWhenEnumeratingEverything) {
-  board_t board = BoardTestFen(kStartFen);
+  board_t board = BoardTestFen(START_FEN);
   const board_t before = board;
   uint64_t nodes = 0;
   EXPECT_DOUBLE_EQ(PerftMCUniformOnce(&board, 3, 3, &nodes), 8902.0);
@@ -190,7 +190,7 @@ TEST_F(PerftTest, MonteCarloIsExactWhenEnumeratingEverything) {
 }
 
 TEST_F(PerftTest, MonteCarloSamplesAverageToTheCount) {
-  board_t board = BoardTestFen(kStartFen);
+  board_t board = BoardTestFen(START_FEN);
   srand(12345);
   uint64_t nodes = 0;
   double sum = 0;

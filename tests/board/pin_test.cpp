@@ -12,11 +12,11 @@ using namespace genmove_test;
 namespace {
 
 TEST(PinnedOnKing, Table) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int sq, side, pinned;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", E2, white, 1},    // rook on the file
       {"4b1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", E2, white, 0},    // a bishop does not pin on a file
       {"6k1/8/8/b7/8/8/3N4/4K3 w - - 0 1", D2, white, 1},     // bishop on the diagonal
@@ -29,7 +29,7 @@ TEST(PinnedOnKing, Table) {
       {"4k3/4n3/8/8/8/8/8/4RK2 b - - 0 1", E7, black, 1},     // black pinned
       {"4k3/8/2n5/8/8/8/8/4QK2 b - - 0 1", C6, black, 0},     // not on a line with the king
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t board = BoardTestFen(c.fen);
     EXPECT_EQ(PinnedOnKing(&board, c.sq, c.side), c.pinned) << c.fen;
   }
@@ -64,11 +64,11 @@ TEST(PinnedOnKing, AgreesWithRemovingThePiece) {
 
 TEST(PinsFind, AgainstUndefendedPiecesAndTheQueen) {
   BoardTestTables();
-  struct Case {
+  struct case_t {
     const char *fen;
     BitBoard pinned;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       // A knight between an enemy rook and its own undefended bishop is pinned...
       {"4k3/8/8/8/r1N1B3/8/8/6K1 w - - 0 1", bitboards.BitPosArray[C4]},
       // ...not when the bishop is defended...
@@ -79,7 +79,7 @@ TEST(PinsFind, AgainstUndefendedPiecesAndTheQueen) {
       {"4k3/4n3/8/8/1b6/2P5/3P4/4RK2 b - - 0 1", bitboards.BitPosArray[E7]},
       {"4k3/8/8/8/r1N1P3/8/8/6K1 w - - 0 1", 0},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t board = BoardTestFen(c.fen);
     attack_t attack;
     AttackGen(&board, &attack);

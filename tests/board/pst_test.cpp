@@ -17,10 +17,10 @@ class PstTables : public ::testing::Test {
 };
 
 TEST_F(PstTables, WhiteValues) {
-  struct Case {
+  struct case_t {
     int piece, square, stage, value;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
     {knight, A8, 0, -135}, {knight, H8, 0, -135}, {knight, A1, 0, -50}, {knight, E4, 0, 15},
     {knight, E6, 0, 20},   {knight, A1, 1, -40},  {knight, E4, 1, 10},  {knight, A8, 1, -40},
     {bishop, D4, 0, 8},    {bishop, C1, 0, -16},  {bishop, A1, 0, -18}, {bishop, E5, 1, 6},
@@ -31,7 +31,7 @@ TEST_F(PstTables, WhiteValues) {
     {queen, D4, 1, 8},     {queen, A1, 1, -24},   {queen, D1, 0, -5},   {queen, D4, 0, 0},
     {rook, D1, 0, 3},      {rook, A7, 0, -6},     {rook, D1, 1, 0},
   };
-  for (const Case &c : cases)
+  for (const case_t &c : cases)
     EXPECT_EQ(Pst[c.piece][white][c.square][c.stage], c.value)
         << notation[c.piece] << " " << algbr[c.square] << " stage " << c.stage;
 }

@@ -17,13 +17,13 @@
 #include "base/log.h"
 #include "record/protocol.h"
 
-struct NativeRecord {
+struct native_record_t {
   uint16_t wins, losses, draws;
   uint64_t key;
   uint32_t move;
 };
 
-struct PgRecord {
+struct pg_record_t {
   uint64_t key;
   uint16_t move, weight;
   uint32_t learn;
@@ -40,10 +40,10 @@ inline uint64_t GetBE(const std::string &in, size_t at, int bytes) {
 }
 
 // A native book: the magic, a count (the number of records unless given) and the records.
-inline std::string NativeBytes(const std::vector<NativeRecord> &records, int64_t count = -1) {
+inline std::string NativeBytes(const std::vector<native_record_t> &records, int64_t count = -1) {
   std::string out = "QelCx";
   PutBE(&out, count < 0 ? records.size() : static_cast<uint64_t>(count), 4);
-  for (const NativeRecord &r : records) {
+  for (const native_record_t &r : records) {
     PutBE(&out, r.wins, 2);
     PutBE(&out, r.losses, 2);
     PutBE(&out, r.draws, 2);
@@ -53,9 +53,9 @@ inline std::string NativeBytes(const std::vector<NativeRecord> &records, int64_t
   return out;
 }
 
-inline std::string PolyglotBytes(const std::vector<PgRecord> &records) {
+inline std::string PolyglotBytes(const std::vector<pg_record_t> &records) {
   std::string out;
-  for (const PgRecord &r : records) {
+  for (const pg_record_t &r : records) {
     PutBE(&out, r.key, 8);
     PutBE(&out, r.move, 2);
     PutBE(&out, r.weight, 2);
@@ -65,8 +65,8 @@ inline std::string PolyglotBytes(const std::vector<PgRecord> &records) {
 }
 
 // Every whole 16-byte entry of a Polyglot file.
-inline std::vector<PgRecord> PolyglotParse(const std::string &bytes) {
-  std::vector<PgRecord> out;
+inline std::vector<pg_record_t> PolyglotParse(const std::string &bytes) {
+  std::vector<pg_record_t> out;
   for (size_t at = 0; at + 16 <= bytes.size(); at += 16)
     out.push_back({GetBE(bytes, at, 8), static_cast<uint16_t>(GetBE(bytes, at + 8, 2)),
                    static_cast<uint16_t>(GetBE(bytes, at + 10, 2)), static_cast<uint32_t>(GetBE(bytes, at + 12, 4))});

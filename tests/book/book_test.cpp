@@ -30,8 +30,8 @@ int Load(book_t *book, const std::string &file) {
 }
 
 // The entries of a table as (key, move) -> (wins, losses, draws).
-std::vector<NativeRecord> Slots(const book_t &book) {
-  std::vector<NativeRecord> out;
+std::vector<native_record_t> Slots(const book_t &book) {
+  std::vector<native_record_t> out;
   if (book.bookpos == nullptr) return out;
   for (size_t i = 0; i < (size_t{1} << book.digest_bits); i++) {
     const hashtype &s = book.bookpos[i];
@@ -41,8 +41,8 @@ std::vector<NativeRecord> Slots(const book_t &book) {
 }
 
 // The records of a native book file, by parsing its bytes.
-std::vector<NativeRecord> FileRecords(const std::string &bytes, uint32_t *count = nullptr) {
-  std::vector<NativeRecord> out;
+std::vector<native_record_t> FileRecords(const std::string &bytes, uint32_t *count = nullptr) {
+  std::vector<native_record_t> out;
   if (bytes.size() < 9 || bytes.compare(0, 5, "QelCx") != 0) return out;
   if (count) *count = static_cast<uint32_t>(GetBE(bytes, 5, 4));
   for (size_t at = 9; at + 18 <= bytes.size(); at += 18)
@@ -52,7 +52,7 @@ std::vector<NativeRecord> FileRecords(const std::string &bytes, uint32_t *count 
   return out;
 }
 
-const char *kTwoGames =
+const char *TWO_GAMES =
     "[Event \"a\"]\n[White \"Anyone\"]\n[Black \"Nobody\"]\n[WhiteTitle \"GM\"]\n[Result \"1-0\"]\n\n"
     "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 1-0\n\n"
     "[Event \"b\"]\n[White \"Somebody\"]\n[Black \"Else\"]\n[Result \"*\"]\n\n"
@@ -74,7 +74,7 @@ TEST_F(NativeFileTest, OtherFilesAreNoNativeBook) {
       {"other magic", "QelCy" + NativeBytes({{1, 0, 0, 5, 7}}).substr(5)},
       {"short", "Qel"},
       {"empty", ""},
-      {"pgn text", kTwoGames},
+      {"pgn text", TWO_GAMES},
   };
   for (const auto &[what, bytes] : files) {
     Write("x.dat", bytes);
@@ -85,7 +85,7 @@ TEST_F(NativeFileTest, OtherFilesAreNoNativeBook) {
 }
 
 TEST_F(NativeFileTest, TableSizeFollowsTheRecordsTheFileHolds) {
-  struct Case {
+  struct case_t {
     int64_t count;
     int records;
     int bits;
@@ -96,8 +96,8 @@ TEST_F(NativeFileTest, TableSizeFollowsTheRecordsTheFileHolds) {
       // A count far beyond the file: the table is capped.
       {0xffffffffLL, 2, BOOK_MAX_BITS},
   };
-  for (const Case &c : cases) {
-    std::vector<NativeRecord> records;
+  for (const case_t &c : cases) {
+    std::vector<native_record_t> records;
     for (int i = 0; i < c.records; i++) records.push_back({1, 0, 0, 0x9e3779b97f4a7c15ULL * (i + 1), 100u + i});
     Write("n.dat", NativeBytes(records, c.count));
     Printed([&] { EXPECT_EQ(Load(&book_, "n.dat"), BOOK_OK); });
@@ -117,9 +117,9 @@ TEST_F(NativeFileTest, SamePairTwiceIsMergedAndCountersSaturate) {
                               {1, 1, 1, key, (uint32_t)G1F3}}).substr(0, 9 + 4 * 18 + 10));
   Printed([&] { ASSERT_EQ(Load(&book_, "d.dat"), BOOK_OK); });
   EXPECT_EQ(book_.bookcnt, 4);
-  std::vector<NativeRecord> slots = Slots(book_);
+  std::vector<native_record_t> slots = Slots(book_);
   ASSERT_EQ(slots.size(), 2u);
-  for (const NativeRecord &s : slots) {
+  for (const native_record_t &s : slots) {
     if (s.move == (uint32_t)E2E4) {
       EXPECT_EQ(s.wins, 7);
       EXPECT_EQ(s.losses, 1);
@@ -151,13 +151,13 @@ TEST_F(NativeFileTest, OverfullFileStopsAtNinetyFivePercentAndQueriesEnd) {
 }
 
 TEST_F(NativeFileTest, WeightOfAMove) {
-  struct Case {
+  struct case_t {
     uint16_t wins, losses, draws;
     int weight;
   } cases[] = {
       {10, 5, 5, 65}, {0, 7, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 100}, {0, 0, 4, 50}, {65535, 0, 0, 100 + 32767},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     hashtype h{c.wins, c.losses, c.draws, 1, 1};
     EXPECT_EQ(BookMoveWeight(&h), c.weight) << c.wins << "/" << c.losses << "/" << c.draws;
   }
@@ -165,7 +165,7 @@ TEST_F(NativeFileTest, WeightOfAMove) {
 
 TEST_F(NativeFileTest, LookupStopsAfterTheHundredAndFirstMove) {
   const uint64_t key = 0xabcdef0123456789ULL;
-  std::vector<NativeRecord> records;
+  std::vector<native_record_t> records;
   for (uint32_t m = 1; m <= 150; m++) records.push_back({static_cast<uint16_t>(m), 0, 0, key, m});
   records.push_back({1, 0, 0, key + 1, 7});
   Write("many.dat", NativeBytes(records));
@@ -185,12 +185,12 @@ TEST_F(NativeFileTest, LookupStopsAfterTheHundredAndFirstMove) {
 
 TEST_F(NativeFileTest, LookupReportsAFullListOnlyOnceItHoldsAHundredAndOne) {
   const uint64_t key = 0x0123456789abcdefULL;
-  struct Case {
+  struct case_t {
     uint32_t matches;
     const char *printed;
   } cases[] = {{100, ""}, {101, " Too many matches in book.\n\n"}, {102, " Too many matches in book.\n\n"}};
-  for (const Case &c : cases) {
-    std::vector<NativeRecord> records;
+  for (const case_t &c : cases) {
+    std::vector<native_record_t> records;
     for (uint32_t m = 1; m <= c.matches; m++) records.push_back({1, 0, 0, key, m});
     Write("count.dat", NativeBytes(records));
     BookSetFile(&book_, "count.dat");
@@ -224,10 +224,10 @@ TEST_F(BuilderTest, NewBookIsWrittenWholeAtTheCloseAndOutcomesCountForTheMover) 
   EXPECT_EQ(book_.bookpos, nullptr);
 
   uint32_t count = 0;
-  std::vector<NativeRecord> records = FileRecords(Read("new.dat"), &count);
+  std::vector<native_record_t> records = FileRecords(Read("new.dat"), &count);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(count, 2u);
-  for (const NativeRecord &r : records) {
+  for (const native_record_t &r : records) {
     if (r.key == white.HashKey) {
       EXPECT_EQ(r.move, (uint32_t)E2E4);
       EXPECT_EQ(r.wins, 2);
@@ -251,7 +251,7 @@ TEST_F(BuilderTest, CounterStopsTheGameAtItsLimitAndNeverWraps) {
   EXPECT_EQ(out, "Opened existing book!\nRead 1 book positions\nGot 0 hash collisions\n");
   EXPECT_EQ(BookBuilder(&book_, &start, E2E4, 1), BOOK_OK);  // 65520
   for (int i = 0; i < 40; i++) EXPECT_EQ(BookBuilder(&book_, &start, E2E4, 1), BOOK_COUNTER_LIMIT);
-  std::vector<NativeRecord> slots = Slots(book_);
+  std::vector<native_record_t> slots = Slots(book_);
   ASSERT_EQ(slots.size(), 1u);
   EXPECT_EQ(slots[0].wins, 65535);
 }
@@ -279,7 +279,7 @@ TEST_F(BuilderTest, TableFullRefusesNewEntriesButUpdatesOld) {
 TEST_F(BuilderTest, FilesOfOtherKindsAreLeftAlone) {
   const std::vector<std::pair<const char *, std::string>> files = {
       {"polyglot", PolyglotBytes({{1, 796, 10, 0}, {2, 796, 10, 0}})},
-      {"pgn", kTwoGames},
+      {"pgn", TWO_GAMES},
       {"short", "Qe"},
   };
   for (const auto &file : files) {
@@ -292,7 +292,7 @@ TEST_F(BuilderTest, FilesOfOtherKindsAreLeftAlone) {
     EXPECT_EQ(code, BOOK_FILE_ERROR) << what;
     EXPECT_EQ(out, "keep.bin is not a qelchess book; it is left as it was.\n") << what;
     EXPECT_EQ(Read("keep.bin"), bytes) << what;
-    Write("games.pgn", kTwoGames);
+    Write("games.pgn", TWO_GAMES);
     out = Printed([] { BookAdd("games.pgn", "keep.bin"); });
     EXPECT_EQ(out.find("Games compiled"), std::string::npos) << out;
     EXPECT_EQ(Read("keep.bin"), bytes) << what;
@@ -323,8 +323,8 @@ TEST_F(BuilderTest, UnwritablePlacesAreReported) {
 }
 
 TEST_F(BuilderTest, AddReadsEveryGameWithDepthAndLegacyFilter) {
-  Write("games.pgn", kTwoGames);
-  struct Case {
+  Write("games.pgn", TWO_GAMES);
+  struct case_t {
     const char *depth;
     const char *legacy;
     int scanned;
@@ -338,7 +338,7 @@ TEST_F(BuilderTest, AddReadsEveryGameWithDepthAndLegacyFilter) {
       {"1000", "1", 8, "Warning: using legacy filter\n"},
       {"0", "0", 2, "Warning: restricting depth to 0 plies\n"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     remove("b.dat");
     qelchess_set_option("BookBuilderDepth", c.depth);
     qelchess_set_option("BookBuilderLegacyFilter", c.legacy);
@@ -358,7 +358,7 @@ TEST_F(BuilderTest, AddReadsEveryGameWithDepthAndLegacyFilter) {
   qelchess_set_option("BookBuilderLegacyFilter", "0");
   remove("b.dat");
   Printed([] { BookAdd("games.pgn", "b.dat"); });
-  for (const NativeRecord &r : FileRecords(Read("b.dat"))) {
+  for (const native_record_t &r : FileRecords(Read("b.dat"))) {
     if (r.key == Start().HashKey && r.move == (uint32_t)D2D4) {
       EXPECT_EQ(r.wins + r.losses + r.draws, 0);
     }
@@ -392,7 +392,7 @@ TEST_F(QueryTest, FirstQueryDecidesTheKindOnce) {
   Write("n.dat", NativeBytes({{2, 0, 0, start.HashKey, (uint32_t)E2E4}}));
   Write("p.bin", PolyglotBytes({{start.HashKey, (uint16_t)D2D4, 9, 0}}));
   Write("junk.bin", PolyglotBytes({{9, 796, 1, 0}, {3, 796, 1, 0}}));
-  struct Case {
+  struct case_t {
     const char *file;
     int type;
     int move;
@@ -403,7 +403,7 @@ TEST_F(QueryTest, FirstQueryDecidesTheKindOnce) {
       {"junk.bin", BOOK_NONE, 0, "Unable to find a qelchess or a polyglot book...\n"},
       {"missing.bin", BOOK_NONE, 0, "Can't open missing.bin\nUnable to find a qelchess or a polyglot book...\n"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     BookSetFile(&book_, c.file);
     movelist_t list;
     std::string out = Printed([&] { BookQuery(&book_, &start, &list); });
@@ -486,7 +486,7 @@ TEST_F(ConvertTest, EntriesHeaderAndOrder) {
   board_t castle_b = Position("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1");
   board_t ep = Position("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2");
   board_t promo = Position("7k/P7/8/8/8/8/8/4K3 w - - 0 1");
-  struct Case {
+  struct case_t {
     uint64_t key;
     uint32_t move;
     int pgmove;  // -1: left out
@@ -507,8 +507,8 @@ TEST_F(ConvertTest, EntriesHeaderAndOrder) {
       {promo.HashKey, (uint32_t)MoveWord(A7, A8, 7), -1},
       {0, (uint32_t)D2D4, -1},
   };
-  std::vector<NativeRecord> records;
-  for (const Case &c : cases) records.push_back({10, 5, 5, c.key, c.move});
+  std::vector<native_record_t> records;
+  for (const case_t &c : cases) records.push_back({10, 5, 5, c.key, c.move});
   Write("src.dat", NativeBytes(records));
   std::string out = Printed([] { BookConvert("dst.bin", "src.dat"); });
   EXPECT_NE(out.find("Conversion finished\n"), std::string::npos) << out;
@@ -522,10 +522,10 @@ TEST_F(ConvertTest, EntriesHeaderAndOrder) {
     piece.resize(8, '\0');
     EXPECT_EQ(bytes.substr(r * 16 + 8, 8), piece) << r;
   }
-  std::vector<PgRecord> entries = PolyglotParse(bytes.substr(96));
+  std::vector<pg_record_t> entries = PolyglotParse(bytes.substr(96));
   EXPECT_EQ(bytes.size() % 16, 0u);
   std::multiset<std::pair<uint64_t, int>> want, got;
-  for (const Case &c : cases)
+  for (const case_t &c : cases)
     if (c.pgmove >= 0) want.insert({c.key, c.pgmove});
   for (size_t i = 0; i < entries.size(); i++) {
     got.insert({entries[i].key, entries[i].move});

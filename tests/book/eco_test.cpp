@@ -134,7 +134,7 @@ TEST_F(EcoTest, LeavesOutBrokenEntriesAndReadsOn) {
 
 // Twelve lines: 1.e4 in six, 1.d4 in three, 1.c4 in two (1.c4 Nf6 2.d4 meets 1.d4 Nf6
 // 2.c4), and the odd 1.g4 and 1.e4 g5 once.
-const char kLines[] =
+const char LINES[] =
     "A1 \"\" 1.e4 e5 2.Nf3 *\n"
     "A2 \"\" 1.e4 e5 2.Nc3 *\n"
     "A3 \"\" 1.e4 e5 2.Nf3 Nc6 *\n"
@@ -149,33 +149,33 @@ const char kLines[] =
     "G1 \"\" 1.g4 *\n";
 
 TEST_F(EcoTest, BookWeightsFollowTheNumberOfLinesAndDropRareMoves) {
-  const std::vector<eco_line_t> lines = Read(kLines).lines;
+  const std::vector<eco_line_t> lines = Read(LINES).lines;
   ASSERT_EQ(lines.size(), 12u);
-  using W = std::map<std::string, int>;
+  using weights_row_t = std::map<std::string, int>;
   const struct {
     const char *what;
     eco_book_params_t params;
     std::vector<std::string> after;
-    W want;
+    weights_row_t want;
   } cases[] = {
       // 6 : 3 : 2 lines, the main move weighing 1000; 1.g4 (one line) is out.
-      {"start", {2, 0, 20, 1000}, {}, W{{"e4", 1000}, {"d4", 500}, {"c4", 333}}},
+      {"start", {2, 0, 20, 1000}, {}, weights_row_t{{"e4", 1000}, {"d4", 500}, {"c4", 333}}},
       // Black's replies count for Black: 3 : 2, and 1...g5 (one line) is out.
-      {"after 1.e4", {2, 0, 20, 1000}, {"e4"}, W{{"e5", 1000}, {"c5", 667}}},
+      {"after 1.e4", {2, 0, 20, 1000}, {"e4"}, weights_row_t{{"e5", 1000}, {"c5", 667}}},
       // A share threshold: c5 has 2 of the 6 lines after 1.e4, below 40 %.
-      {"share", {2, 400, 20, 1000}, {"e4"}, W{{"e5", 1000}}},
+      {"share", {2, 400, 20, 1000}, {"e4"}, weights_row_t{{"e5", 1000}}},
       // With one line enough, the odd tries come in.
-      {"one line", {1, 0, 20, 1000}, {}, W{{"e4", 1000}, {"d4", 500}, {"c4", 333}, {"g4", 167}}},
+      {"one line", {1, 0, 20, 1000}, {}, weights_row_t{{"e4", 1000}, {"d4", 500}, {"c4", 333}, {"g4", 167}}},
       // Transpositions meet: 2...e6 has one line by each road, two in all, against one
       // for 2...g6; the position is reached by 1.d4, where enough lines go on.
-      {"transposed", {1, 0, 20, 1000}, {"c4", "Nf6", "d4"}, W{{"e6", 1000}, {"g6", 500}}},
-      {"transposed kept", {2, 0, 20, 1000}, {"d4", "Nf6", "c4"}, W{{"e6", 1000}}},
+      {"transposed", {1, 0, 20, 1000}, {"c4", "Nf6", "d4"}, weights_row_t{{"e6", 1000}, {"g6", 500}}},
+      {"transposed kept", {2, 0, 20, 1000}, {"d4", "Nf6", "c4"}, weights_row_t{{"e6", 1000}}},
       // No book moves in positions deeper than the limit.
-      {"depth", {2, 0, 1, 1000}, {"e4", "e5"}, W{}},
-      {"depth edge", {2, 0, 1, 1000}, {"e4"}, W{{"e5", 1000}, {"c5", 667}}},
+      {"depth", {2, 0, 1, 1000}, {"e4", "e5"}, weights_row_t{}},
+      {"depth edge", {2, 0, 1, 1000}, {"e4"}, weights_row_t{{"e5", 1000}, {"c5", 667}}},
       // A weight below the builder's constant part is impossible: the rarest kept move
       // still gets its exact share of a larger top weight.
-      {"top weight", {2, 0, 20, 30000}, {}, W{{"e4", 30000}, {"d4", 15000}, {"c4", 10000}}},
+      {"top weight", {2, 0, 20, 30000}, {}, weights_row_t{{"e4", 30000}, {"d4", 15000}, {"c4", 10000}}},
   };
   for (const auto &c : cases) EXPECT_EQ(BookAfter(lines, c.params, c.after), c.want) << c.what;
 

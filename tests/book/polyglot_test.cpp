@@ -43,11 +43,11 @@ TEST_F(PolyglotTest, SearchFindsRunsAnywhereAndNothingBetween) {
   board_t board = Start();
   const uint64_t k = board.HashKey;
   const uint16_t e2e4 = MoveWord(E2, E4), d2d4 = MoveWord(D2, D4);
-  using Result = std::vector<std::pair<int, int>>;
-  struct Case {
+  using result_t = std::vector<std::pair<int, int>>;
+  struct case_t {
     const char *what;
-    std::vector<PgRecord> records;
-    Result want;
+    std::vector<pg_record_t> records;
+    result_t want;
   } cases[] = {
       {"alone at index 0", {{k, e2e4, 7, 0}}, {{e2e4, 7}}},
       {"first of a header-less file", {{k, e2e4, 7, 0}, {k, d2d4, 3, 0}, {k + 1, e2e4, 1, 0}}, {{e2e4, 7}, {d2d4, 3}}},
@@ -58,7 +58,7 @@ TEST_F(PolyglotTest, SearchFindsRunsAnywhereAndNothingBetween) {
       {"between two keys", {{k - 1, e2e4, 1, 0}, {k + 1, e2e4, 1, 0}}, {}},
       {"empty file", {}, {}},
   };
-  for (const Case &c : cases) EXPECT_EQ(Query(PolyglotBytes(c.records), board), c.want) << c.what;
+  for (const case_t &c : cases) EXPECT_EQ(Query(PolyglotBytes(c.records), board), c.want) << c.what;
 }
 
 TEST_F(PolyglotTest, FileSizesThatAreNoMultipleOfSixteen) {
@@ -66,14 +66,14 @@ TEST_F(PolyglotTest, FileSizesThatAreNoMultipleOfSixteen) {
   const uint64_t k = board.HashKey;
   const uint16_t e2e4 = MoveWord(E2, E4);
   const std::string whole = PolyglotBytes({{1, e2e4, 1, 0}, {k, e2e4, 9, 0}});
-  using Result = std::vector<std::pair<int, int>>;
+  using result_t = std::vector<std::pair<int, int>>;
   // Trailing bytes are no entry; the whole entries are all found.
-  EXPECT_EQ(Query(whole + "abcde", board), (Result{{e2e4, 9}}));
-  EXPECT_EQ(Query(whole + std::string(15, '\xff'), board), (Result{{e2e4, 9}}));
-  EXPECT_EQ(Query(PolyglotBytes({{k, e2e4, 9, 0}}) + "x", board), (Result{{e2e4, 9}}));
+  EXPECT_EQ(Query(whole + "abcde", board), (result_t{{e2e4, 9}}));
+  EXPECT_EQ(Query(whole + std::string(15, '\xff'), board), (result_t{{e2e4, 9}}));
+  EXPECT_EQ(Query(PolyglotBytes({{k, e2e4, 9, 0}}) + "x", board), (result_t{{e2e4, 9}}));
   // Shorter than one entry: nothing, whatever the bytes.
-  EXPECT_EQ(Query(whole.substr(16, 15), board), Result{});
-  EXPECT_EQ(Query("", board), Result{});
+  EXPECT_EQ(Query(whole.substr(16, 15), board), result_t{});
+  EXPECT_EQ(Query("", board), result_t{});
   // A truncated file is still taken as a (sorted, empty) book and answers nothing.
   Write("short.bin", whole.substr(16, 15));
   BookSetFile(&book_, "short.bin");
@@ -85,14 +85,14 @@ TEST_F(PolyglotTest, FileSizesThatAreNoMultipleOfSixteen) {
 
 TEST_F(PolyglotTest, AtMostTwoHundredMovesOfOnePosition) {
   board_t board = Start();
-  std::vector<PgRecord> records;
+  std::vector<pg_record_t> records;
   for (int i = 0; i < 250; i++) records.push_back({board.HashKey, static_cast<uint16_t>(MoveWord(A2, A3) + i), 1, 0});
   records.push_back({board.HashKey + 1, 1, 1, 0});
   EXPECT_EQ(Query(PolyglotBytes(records), board).size(), static_cast<size_t>(PG_MAX_MOVES));
 }
 
 TEST_F(PolyglotTest, ValidationChecksTheOrderOfTheFirstTenEntries) {
-  struct Case {
+  struct case_t {
     const char *what;
     std::vector<uint64_t> keys;
     int valid;
@@ -103,8 +103,8 @@ TEST_F(PolyglotTest, ValidationChecksTheOrderOfTheFirstTenEntries) {
       {"disorder after the tenth", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}, 1},
       {"disorder at the tenth", {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, 0},
   };
-  for (const Case &c : cases) {
-    std::vector<PgRecord> records;
+  for (const case_t &c : cases) {
+    std::vector<pg_record_t> records;
     for (uint64_t key : c.keys) records.push_back({key, 1, 1, 0});
     Write("v.bin", PolyglotBytes(records));
     BookSetFile(&book_, "v.bin");
@@ -135,7 +135,7 @@ TEST_F(PolyglotTest, MovesConvertToTheEnginesWords) {
   board_t promo = Position("1n5k/P7/8/8/8/8/8/4K3 w - - 0 1");
   // King and rooks on the standard squares, but under Fischer Random rules.
   board_t frc = Position("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", 1);
-  struct Case {
+  struct case_t {
     const char *what;
     const board_t *board;
     int pg;
@@ -163,7 +163,7 @@ TEST_F(PolyglotTest, MovesConvertToTheEnginesWords) {
       {"promotion code 5", &promo, MoveWord(A7, A8) + 5 * 4096, 0},
       {"promotion code 7", &promo, MoveWord(A7, A8) + 7 * 4096, 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(qelchess_move(c.board, c.pg), c.want) << c.what;
+  for (const case_t &c : cases) EXPECT_EQ(qelchess_move(c.board, c.pg), c.want) << c.what;
 }
 
 TEST_F(PolyglotTest, FischerRandomCastlingEntryIsNeverPlayed) {
@@ -231,8 +231,8 @@ TEST_F(PolyglotTest, ReadsBooksOfTheReferenceTool) {
     const std::string bin = dir_ + "/" + name + ".bin";
     const std::string cmd = std::string(tool) + " make-book -min-game 1 -pgn " + pgn + " -bin " + bin + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::multimap<uint64_t, PgRecord> entries;
-    for (const PgRecord &r : PolyglotParse(Read(bin))) entries.insert({r.key, r});
+    std::multimap<uint64_t, pg_record_t> entries;
+    for (const pg_record_t &r : PolyglotParse(Read(bin))) entries.insert({r.key, r});
     ASSERT_FALSE(entries.empty()) << name;
 
     BookSetFile(&book_, bin.c_str());

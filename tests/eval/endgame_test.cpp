@@ -8,18 +8,18 @@
 
 namespace {
 
-using Scorer = int (*)(const board_t *, int *);
+using scorer_t = int (*)(const board_t *, int *);
 
-struct Case {
+struct case_t {
   const char *fen;
   int flags;
   int score;  // ignored for EG_NONE
   const char *why;
 };
 
-void Check(Scorer scorer, const Case *cases, size_t n) {
+void Check(scorer_t scorer, const case_t *cases, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const Case &c = cases[i];
+    const case_t &c = cases[i];
     board_t board = BoardTestFen(c.fen);
     int flags = 0;
     int score = scorer(&board, &flags);
@@ -31,7 +31,7 @@ void Check(Scorer scorer, const Case *cases, size_t n) {
 }
 
 TEST(ScoreKPPP_K, PawnsAgainstBareKing) {
-  const Case cases[] = {
+  const case_t cases[] = {
       // Doubled pawns blockaded by the king in front: a draw whoever moves.
       {"8/3k4/3P4/3P4/8/8/8/4K3 w - - 0 1", EG_EXACT, 0, "king on d7 before d6/d5"},
       {"8/3k4/3P4/3P4/8/8/8/4K3 b - - 0 1", EG_EXACT, 0, "king on d7 before d6/d5"},
@@ -60,7 +60,7 @@ TEST(ScoreKPPP_K, PawnsAgainstBareKing) {
 }
 
 TEST(ScoreKPPP_KPP_, RookPawnsTheDefenderStops) {
-  const Case cases[] = {
+  const case_t cases[] = {
       // a4/a3 against the king in the corner: at most a draw for White.
       {"k7/7p/8/8/P7/P7/8/4K3 w - - 0 1", EG_UPPER, 0, "White to move"},
       {"k7/7p/8/8/P7/P7/8/4K3 b - - 0 1", EG_LOWER, 0, "Black to move"},
@@ -77,7 +77,7 @@ TEST(ScoreKPPP_KPP_, RookPawnsTheDefenderStops) {
 }
 
 TEST(ScoreKRPKR, RookAndPawnAgainstRook) {
-  const Case cases[] = {
+  const case_t cases[] = {
       {"4k3/8/8/4P3/8/8/r7/R3K3 w - - 0 1", EG_EXACT, 0, "defending king on the pawn's file in front"},
       {"4k3/8/8/4P3/8/8/r7/R3K3 b - - 0 1", EG_EXACT, 0, "defending king on the pawn's file in front"},
       // e4 (rank index 3) with the king on f6: 1 + 3 <= 5, taxicab(f6, e8) = 3.
@@ -95,7 +95,7 @@ TEST(ScoreKRPKR, RookAndPawnAgainstRook) {
 }
 
 TEST(ScoreKRKP, RookAgainstPawn) {
-  const Case cases[] = {
+  const case_t cases[] = {
       // c2 is six steps advanced, the king on h8 six squares away: a = 12.
       {"7K/8/8/8/4k3/8/2p5/7R w - - 0 1", EG_SCALE, 2, "far king, advanced pawn"},
       {"8/8/8/8/4k3/2K5/2p5/7R w - - 0 1", EG_SCALE, 10, "king next to the pawn: a = 7"},

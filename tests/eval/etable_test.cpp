@@ -7,12 +7,12 @@ int g_size = 0;
 
 TEST(ETable, SizingRoundsDownToAPowerOfTwoWithAMinimum) {
   EXPECT_EQ(sizeof(etable_slot_t), 8u);
-  struct Case {
+  struct case_t {
     int size;
     uint32_t slots;
     const char *line;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {0, 1u << 20, "Eval cache table: Entries=1024K Size=8192K\n"},
       {-1, 1u << 20, "Eval cache table: Entries=1024K Size=8192K\n"},
       {(1 << 20) + 1, 1u << 20, "Eval cache table: Entries=1024K Size=8192K\n"},
@@ -20,7 +20,7 @@ TEST(ETable, SizingRoundsDownToAPowerOfTwoWithAMinimum) {
   };
   etable_t saved = ETable;
   ETableInit(&ETable);
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     g_size = c.size;
     EXPECT_EQ(ConsoleOutput([] { ETableSetSize(&ETable, g_size); }), c.line) << c.size;
     EXPECT_EQ(ETable.Size, c.slots);

@@ -23,13 +23,13 @@ void ExpectRow(const int16_t (&row)[N], const int (&expected)[N], const char *na
 }
 
 TEST_F(EvalWeights, ScalarDefaults) {
-  struct Case {
+  struct case_t {
     const char *name;
     int16_t actual;
     int expected;
   };
   const eval_t &e = evals;
-  const Case cases[] = {
+  const case_t cases[] = {
     {"stm_bonusO", e.stm_bonusO, 20},
     {"stm_bonusE", e.stm_bonusE, 10},
     {"ValueP", e.ValueP, 100},
@@ -87,7 +87,7 @@ TEST_F(EvalWeights, ScalarDefaults) {
     {"king_back_rank_weak", e.king_back_rank_weak, -40},
     {"rupture", e.rupture, -20},
   };
-  for (const Case &c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+  for (const case_t &c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
 TEST_F(EvalWeights, PieceIndexedRows) {

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr const char *kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Middlegame positions without endgame rules or material flags.
-constexpr const char *kMiddlegames[] = {
-    kStart,
+constexpr const char *MIDDLEGAMES[] = {
+    START_FEN,
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
     "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
     "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 0 1",
@@ -40,7 +40,7 @@ std::vector<board_t> SuitePositions(size_t n) {
 // ---------------------------------------------------------------------------
 
 TEST_F(EvalTest, FullWindowGivesFullEvaluationCachedAsExact) {
-  for (const char *fen : kMiddlegames) {
+  for (const char *fen : MIDDLEGAMES) {
     board_t b = BoardTestFen(fen);
     ResetRecords();
     const int v = Eval(b);
@@ -58,7 +58,7 @@ TEST_F(EvalTest, FullWindowGivesFullEvaluationCachedAsExact) {
 }
 
 TEST_F(EvalTest, WideWindowNeverReturnsEarlyEvenWithoutMargins) {
-  board_t b = BoardTestFen(kMiddlegames[2]);
+  board_t b = BoardTestFen(MIDDLEGAMES[2]);
   sd_.posdiff[0] = sd_.posdiff[1] = sd_.lazydiff[0] = sd_.lazydiff[1] = 0;
   // A window of two points is not a null window: the result is exact.
   const int v = Eval(b, 5000, 5002);
@@ -69,16 +69,16 @@ TEST_F(EvalTest, WideWindowNeverReturnsEarlyEvenWithoutMargins) {
 }
 
 TEST_F(EvalTest, NullWindowBeyondMateRangeReturnsMaterialAsExact) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int alpha;
   };
-  const Case cases[] = {
-      {kMiddlegames[2], 9800},
-      {kMiddlegames[5], 9800},    // Black to move: negated
-      {kMiddlegames[3], -9802},   // beta -9801 below the mate range
+  const case_t cases[] = {
+      {MIDDLEGAMES[2], 9800},
+      {MIDDLEGAMES[5], 9800},    // Black to move: negated
+      {MIDDLEGAMES[3], -9802},   // beta -9801 below the mate range
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     ETableZero(&ETable);
     ResetRecords();
     board_t b = BoardTestFen(c.fen);
@@ -91,14 +91,14 @@ TEST_F(EvalTest, NullWindowBeyondMateRangeReturnsMaterialAsExact) {
     EXPECT_EQ(ss_.EvalCnt, 0u) << c.fen;
   }
   // At the edge of the range the window is an ordinary null window.
-  board_t b = BoardTestFen(kMiddlegames[2]);
+  board_t b = BoardTestFen(MIDDLEGAMES[2]);
   ETableZero(&ETable);
   Eval(b, 9743, 9744);
   EXPECT_EQ(ss_.EvalCnt, 1u);
 }
 
 TEST_F(EvalTest, LazyReturnsGiveBoundsAndCountTheirTier) {
-  board_t b = BoardTestFen(kStart);
+  board_t b = BoardTestFen(START_FEN);
   const int e1 = TestE1(b);
 
   // Far below alpha after the material estimate: an upper bound.
@@ -126,7 +126,7 @@ TEST_F(EvalTest, LazyReturnsGiveBoundsAndCountTheirTier) {
 }
 
 TEST_F(EvalTest, CachedBoundAnswersOnlyTheWindowsItProves) {
-  board_t b = BoardTestFen(kStart);
+  board_t b = BoardTestFen(START_FEN);
   const int bound = Eval(b, 2000, 2001);  // upper bound e1 + 300
   ASSERT_EQ(Slot(b)->flags, UPPERBOUND);
   // A window below the bound is not settled by it: evaluate again.
@@ -149,7 +149,7 @@ TEST_F(EvalTest, EndingSkipsTheMaterialTierButNotTheCheapOne) {
 }
 
 TEST_F(EvalTest, MarginsGrowToTheErrorsOfTheEstimates) {
-  for (const char *fen : kMiddlegames) {
+  for (const char *fen : MIDDLEGAMES) {
     board_t b = BoardTestFen(fen);
     ETableZero(&ETable);
     sd_.posdiff[0] = sd_.posdiff[1] = sd_.lazydiff[0] = sd_.lazydiff[1] = 0;
@@ -162,7 +162,7 @@ TEST_F(EvalTest, MarginsGrowToTheErrorsOfTheEstimates) {
     EXPECT_EQ(sd_.lazydiff[xside], std::max(0, e2 - s)) << fen;
   }
   // Margins are only ever raised.
-  board_t b = BoardTestFen(kMiddlegames[1]);
+  board_t b = BoardTestFen(MIDDLEGAMES[1]);
   ETableZero(&ETable);
   sd_.posdiff[0] = sd_.posdiff[1] = 4000;
   Eval(b);
@@ -213,12 +213,12 @@ TEST_F(EvalTest, NoStaticScoreLooksLikeAMate) {
 // ---------------------------------------------------------------------------
 
 TEST(EvaluateDraw, DrawsByMaterial) {
-  struct Case {
+  struct case_t {
     const char *fen;
     short draw;
     const char *why;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"8/8/4k3/8/8/3K4/8/8 w - - 0 1", 1, "bare kings"},
       {"8/8/4k3/8/8/3KB3/8/8 w - - 0 1", 1, "king and bishop"},
       {"8/8/4k3/8/8/3KN3/8/8 b - - 0 1", 1, "king and knight"},
@@ -238,7 +238,7 @@ TEST(EvaluateDraw, DrawsByMaterial) {
       {"8/8/4k3/8/8/3KB3/3P4/8 w - - 0 1", 0, "a pawn on the board"},
   };
   BoardTestTables();
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t b = BoardTestFen(c.fen);
     EXPECT_EQ(EvaluateDraw(&b), c.draw) << c.fen << ": " << c.why;
   }
@@ -265,17 +265,17 @@ TEST_F(EvalTest, LoneKingRule) {
 }
 
 TEST_F(EvalTest, BishopAndKnightDriveTheKingToTheBishopsCorner) {
-  struct Pair {
+  struct pair_t {
     const char *right_corner;  // lone king in a corner of the bishop's colour
     const char *wrong_corner;  // the mirrored set-up, the other corner
   };
-  const Pair pairs[] = {
+  const pair_t pairs[] = {
       // Dark bishop on d4: a1 and h8 are the mating corners.
       {"8/8/8/8/3B4/2K5/4N3/k7 w - - 0 1", "8/8/8/8/3B4/5K2/3N4/7k w - - 0 1"},
       // Light bishop on e4: h1 and a8.
       {"8/8/8/8/4B3/5K2/3N4/7k w - - 0 1", "8/8/8/8/4B3/2K5/4N3/k7 w - - 0 1"},
   };
-  for (const Pair &p : pairs) {
+  for (const pair_t &p : pairs) {
     board_t right = BoardTestFen(p.right_corner), wrong = BoardTestFen(p.wrong_corner);
     const int vr = Eval(right), vw = Eval(wrong);
     EXPECT_GT(vr, vw + 50) << p.right_corner;
@@ -312,18 +312,18 @@ int WeightEffect(EvalTest *t, const board_t &b, int16_t *weight, Get get) {
 }
 
 TEST_F(EvalTest, PawnEndingBonusGoesToTheSideWithMoreHealthyPawns) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int bonuses;  // times the bonus appears in White's minus Black's pawn term
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1", 0},
       {"4k3/pp6/8/8/8/8/PPP5/4K3 w - - 0 1", 2},
       {"4k3/ppp5/8/8/8/8/PP6/4K3 b - - 0 1", -2},
       // The extra a-pawn is doubled on an isolated file: not healthy.
       {"4k3/p6p/8/8/8/P7/P6P/4K3 w - - 0 1", 0},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t b = BoardTestFen(c.fen);
     const int moved = WeightEffect(this, b, &evals.pawn_endgame_bonus,
                                    [](const evaldata_t &e) { return e.score_p[white] - e.score_p[black]; });
@@ -337,19 +337,19 @@ TEST_F(EvalTest, PawnEndingBonusGoesToTheSideWithMoreHealthyPawns) {
 }
 
 TEST_F(EvalTest, RookBehindPassedPawns) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int behind;  // rookbehindpp bonuses of White's rook
     const char *why;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"6k1/7p/P7/8/8/8/8/R5K1 w - - 0 1", 1, "own passer on the sixth, ending"},
       {"q5k1/7p/P7/8/8/8/8/RQ4K1 w - - 0 1", 0, "own passer before the ending"},
       {"R5k1/7p/8/8/8/p7/8/6K1 w - - 0 1", 1, "Black passer on White's half, ending"},
       {"R5k1/5q1p/8/8/8/p7/8/3Q2K1 w - - 0 1", 1, "Black passer on White's half, any phase"},
       {"6k1/7p/8/8/8/P7/8/R5K1 w - - 0 1", 0, "own passer still on its own half"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t b = BoardTestFen(c.fen);
     const int moved = WeightEffect(this, b, &evals.rookbehindpp, [](const evaldata_t &e) { return e.score_r[white]; });
     EXPECT_EQ(moved, 100 * c.behind) << c.fen << ": " << c.why << " (phase " << b.phase << ")";
@@ -367,17 +367,17 @@ TEST_F(EvalTest, CastledKingShelter) {
 }
 
 TEST_F(EvalTest, OppositeColouredBishopsHalveTheScore) {
-  struct Case {
+  struct case_t {
     const char *fen;
     bool halved;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"4k3/pp2b3/8/8/8/8/PPPB4/4K3 w - - 0 1", false},  // both bishops on dark squares
       {"4k3/pp2b3/8/8/8/8/PPB5/4K3 w - - 0 1", true},    // c2 light, e7 dark
       {"4k3/pp2b3/8/8/8/8/PPB5/4K3 b - - 0 1", true},
       {"4k3/pp2b3/8/8/8/8/PPB5/3NK3 w - - 0 1", false},  // a knight as well
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t b = BoardTestFen(c.fen);
     const int v = Fresh(b);
     const int sum = TestSum(b, ed_);
@@ -471,7 +471,7 @@ TEST_F(EvalTest, ShowEvalOnTheStartPosition) {
       "Dev:-40\n"
       "Phase: 1\tscore = 19\n"
       "\n";
-  board_t b = BoardTestFen(kStart);
+  board_t b = BoardTestFen(START_FEN);
   EXPECT_EQ(Captured(EvalShow, b, nullptr), expected);
   // Cached or not, the breakdown is the same.
   Eval(b);
@@ -480,7 +480,7 @@ TEST_F(EvalTest, ShowEvalOnTheStartPosition) {
 }
 
 TEST_F(EvalTest, ShowEvalWithANullWindowAndInDrawnPositions) {
-  board_t b = BoardTestFen(kStart);
+  board_t b = BoardTestFen(START_FEN);
   const int bound = TestE1(b) + 300;
   const std::string zeros =
       "White:  Mat:3600/   0  P:0  N:0 (m:0 o:0) B:0 (m:0 o:0) R:0 (m:0 o:0) Q:0 (m:0 o:0) K:0 (ks:0 o:0) Dev:0\n"

@@ -8,14 +8,14 @@
 
 namespace {
 
-struct HungCase {
+struct hung_case_t {
   const char *fen;
   int side;
   std::vector<int> hung;
 };
 
 TEST(HungGen, PiecesEnPrise) {
-  const HungCase cases[] = {
+  const hung_case_t cases[] = {
       // A knight attacked by a pawn is hung even when defended.
       {"4k3/8/2p5/3N4/4P3/8/8/4K3 w - - 0 1", white, {D5}},
       // Attacked by a knight and defended: safe; undefended: hung.
@@ -32,7 +32,7 @@ TEST(HungGen, PiecesEnPrise) {
       {"4k3/8/2n5/3P4/8/8/8/4K3 b - - 0 1", black, {C6}},
       {"4k3/8/2n5/3P4/8/8/8/4K3 b - - 0 1", white, {}},
   };
-  for (const HungCase &c : cases) {
+  for (const hung_case_t &c : cases) {
     const board_t board = BoardTestFen(c.fen);
     attack_t attack;
     AttackGen(&board, &attack);

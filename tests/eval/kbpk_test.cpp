@@ -11,7 +11,7 @@ namespace {
 
 int Sq(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
-struct BitbaseCase {
+struct bitbase_case_t {
   const char *wk, *bk, *wb;
   int white_to_move, black_to_move;  // 1 won for White
   const char *why;
@@ -19,7 +19,7 @@ struct BitbaseCase {
 
 // White king, bishop and pawn h6 against the black king.
 TEST(KbpkBitbase, ResultsKnownFromTheory) {
-  const BitbaseCase cases[] = {
+  const bitbase_case_t cases[] = {
       {"f6", "h8", "b1", 0, 0, "light bishop cannot drive the king from the dark corner"},
       {"c1", "h8", "d2", 1, 1, "the dark bishop controls h8"},
       {"f5", "g8", "d3", 0, 0, "the king in front of the pawn holds the corner"},
@@ -135,7 +135,7 @@ board_t Fen(const char *fen) { return BoardTestFen(fen); }
 // Ending material and piece-square balance from the bishop side's view.
 int Balance(const board_t &b, int winner) { return winner == white ? b.E + b.PSTE : -(b.E + b.PSTE); }
 
-struct ScoreCase {
+struct score_case_t {
   const char *fen;
   int flags;
   int score;     // from the side to move's view, or the offset added to the balance
@@ -145,7 +145,7 @@ struct ScoreCase {
 };
 
 TEST(ScoreKBPK, WrongRookPawn) {
-  const ScoreCase cases[] = {
+  const score_case_t cases[] = {
       {"7k/8/5K1P/8/8/8/8/1B6 w - - 0 1", EG_EXACT, 0, false, white, "defending king in the corner"},
       {"7k/8/5K1P/8/8/8/8/1B6 b - - 0 1", EG_EXACT, 0, false, white, "defending king in the corner"},
       {"4k3/8/7P/7K/2B5/8/8/8 w - - 0 1", EG_EXACT, 50, true, white, "bitbase win, sixth rank"},

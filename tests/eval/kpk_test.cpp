@@ -55,13 +55,13 @@ TEST(KpkBitbase, AgreesWithGaviotaTablebase) {
 }
 #endif
 
-struct KpkCase {
+struct kpk_case_t {
   const char *fen;
   int score;  // from the side to move's view
 };
 
 TEST(ScoreKPK, ExactScoresFromTheBitbase) {
-  const KpkCase cases[] = {
+  const kpk_case_t cases[] = {
       // The defending king in front of the pawn with the opposition: a draw either way.
       {"8/4k3/4P3/4K3/8/8/8/8 w - - 0 1", 0},
       {"8/4k3/4P3/4K3/8/8/8/8 b - - 0 1", 0},
@@ -103,12 +103,12 @@ TEST(ScoreKPK, OtherMaterialIsNotScored) {
 
 TEST(BoardFromPieces, BuildsACompletePosition) {
   BoardTestTables();
-  struct Case {
+  struct case_t {
     int side, wk, bk, wp;
     int in_check, xin_check;
     int piece;  // kind on wp
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {0, E1, E8, E2, 0, 0, pawn},
       {1, E1, E5, D4, 1, 0, pawn},   // the pawn checks the black king
       {1, A1, C8, B8, 1, 0, rook},   // eighth rank: the promoted piece, here checking

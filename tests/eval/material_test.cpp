@@ -14,12 +14,12 @@
 namespace {
 
 // Counts of a configuration written as piece letters per side, e.g. ("RP", "R").
-struct Counts {
+struct counts_t {
   int c[2][8] = {};
 };
 
-Counts Make(const char *white_pieces, const char *black_pieces) {
-  Counts counts;
+counts_t Make(const char *white_pieces, const char *black_pieces) {
+  counts_t counts;
   const char *sides[2] = {white_pieces, black_pieces};
   for (int colour = 0; colour < 2; colour++)
     for (const char *p = sides[colour]; *p; p++) {
@@ -124,11 +124,11 @@ TEST_F(MaterialTable, BareKings) {
 }
 
 TEST_F(MaterialTable, Recognisers) {
-  struct Case {
+  struct case_t {
     const char *white, *black;
     int recog;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
     {"P", "", RECOG_KPK},
     {"", "P", RECOG_KPK},
     {"PP", "", RECOG_KPPP_K},
@@ -154,15 +154,15 @@ TEST_F(MaterialTable, Recognisers) {
     {"R", "PP", RECOG_NONE},
     {"R", "", RECOG_NONE},
   };
-  for (const Case &c : cases) EXPECT_EQ(Slot(c.white, c.black).recog, c.recog) << c.white << " v " << c.black;
+  for (const case_t &c : cases) EXPECT_EQ(Slot(c.white, c.black).recog, c.recog) << c.white << " v " << c.black;
 }
 
 TEST_F(MaterialTable, Flags) {
-  struct Case {
+  struct case_t {
     const char *white, *black;
     int flags;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
     {"N", "P", WHITE_NO_MATE | WHITE_CAN_SAC},
     {"P", "N", BLACK_NO_MATE | BLACK_CAN_SAC},
     {"B", "P", WHITE_NO_MATE | WHITE_CAN_SAC},
@@ -178,15 +178,15 @@ TEST_F(MaterialTable, Flags) {
     {"P", "", PAWN_ENDING | BLACK_NO_MATE},
     {"Q", "Q", 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(Slot(c.white, c.black).flags, c.flags) << c.white << " v " << c.black;
+  for (const case_t &c : cases) EXPECT_EQ(Slot(c.white, c.black).flags, c.flags) << c.white << " v " << c.black;
 }
 
 TEST_F(MaterialTable, TradeDownScore) {
-  struct Case {
+  struct case_t {
     const char *white, *black;
     int score;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
     {"R", "P", -2},          // 2 x 1 pawn - 4 x 1 piece
     {"QPPP", "PPP", 8},      // 2 x 6 - 4 x 1
     {"PP", "RPP", -4},       // black ahead: the sign turns
@@ -194,22 +194,22 @@ TEST_F(MaterialTable, TradeDownScore) {
     {"PPP", "P", 8},         // ahead by exactly two pawns
     {"RRPPPP", "RPPPP", 4},  // 2 x 8 - 4 x 3
   };
-  for (const Case &c : cases) EXPECT_EQ(Slot(c.white, c.black).score, c.score) << c.white << " v " << c.black;
+  for (const case_t &c : cases) EXPECT_EQ(Slot(c.white, c.black).score, c.score) << c.white << " v " << c.black;
 }
 
 TEST_F(MaterialTable, Phase) {
-  struct Case {
+  struct case_t {
     const char *white, *black;
     int phase, phase256;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
     {"Q", "Q", 7, 170},
     {"RRPPPPP", "RRPPPPP", 6, 170},  // 3200 < 3450: an ending
     {"QRRBBNNPPPPPPPP", "QRRBBNN", 2, 0},
     {"PPPPPPPP", "PPPPPPPP", 7, 255},
     {"N", "", 8, 244},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     EXPECT_EQ(Slot(c.white, c.black).phase, c.phase) << c.white << " v " << c.black;
     EXPECT_EQ(Slot(c.white, c.black).phase256, c.phase256) << c.white << " v " << c.black;
   }
@@ -238,11 +238,11 @@ TEST_F(MaterialTable, ColourSymmetry) {
 }
 
 TEST_F(MaterialTable, OverFullMaterialUsesNeutralEntries) {
-  struct Case {
+  struct case_t {
     const char *white, *black;
     const char *clamped_white, *clamped_black;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
     {"QQ", "", "Q", ""},
     {"QQRR", "", "QRR", ""},
     {"NNN", "P", "NN", "P"},
@@ -250,7 +250,7 @@ TEST_F(MaterialTable, OverFullMaterialUsesNeutralEntries) {
     {"K", "BBBPPPPPPPP", "", "BBPPPPPPPP"},
     {"QQQ", "RRR", "Q", "RR"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     const int index = Index(c.white, c.black);
     ASSERT_GE(index, MATERIAL_SIZE) << c.white << " v " << c.black;
     ASSERT_LT(index, MATERIAL_TABLE_SIZE);
@@ -266,7 +266,7 @@ TEST_F(MaterialTable, OverFullMaterialUsesNeutralEntries) {
   }
   // Summed digit weights would alias two queens and two rooks to a lone
   // knight, a configuration that cannot mate.
-  const Counts qqrr = Make("QQRR", "");
+  const counts_t qqrr = Make("QQRR", "");
   int raw = 0;
   for (int c = 0; c < 2; c++)
     for (int p = 0; p < 8; p++) raw += qqrr.c[c][p] * MaterialDelta[c][p];
@@ -278,7 +278,7 @@ TEST_F(MaterialTable, OverFullMaterialUsesNeutralEntries) {
 // Applies one change as make/unmake would and checks it against a fresh index.
 class IncrementalIndex {
  public:
-  explicit IncrementalIndex(const Counts &start) : counts_(start), index_(MaterialToIndex(start.c)) {}
+  explicit IncrementalIndex(const counts_t &start) : counts_(start), index_(MaterialToIndex(start.c)) {}
 
   void Add(int colour, int piece) {
     counts_.c[colour][piece]++;
@@ -291,28 +291,28 @@ class IncrementalIndex {
   }
   int index() const { return index_; }
   int fresh() const { return MaterialToIndex(counts_.c); }
-  const Counts &counts() const { return counts_; }
+  const counts_t &counts() const { return counts_; }
 
  private:
-  Counts counts_;
+  counts_t counts_;
   int index_;
 };
 
 TEST_F(MaterialTable, ThreeQueensCapturedOneByOne) {
   IncrementalIndex board(Make("QQQ", "RP"));
-  struct Step {
+  struct step_t {
     bool neutral;
     int flags, recog;
   };
   // After each capture of a white queen: two left, one left, none left.
-  const Step steps[] = {
+  const step_t steps[] = {
     {true, 0, 0},
     {false, 0, 0},
     {false, WHITE_NO_MATE, 0},
   };
   ASSERT_TRUE(MaterialIndexIsNeutral(board.index()));
   EXPECT_EQ(Material[board.index()].flags, 0);
-  for (const Step &step : steps) {
+  for (const step_t &step : steps) {
     board.Remove(white, queen);
     const int index = board.index();
     ASSERT_GE(index, 0);

@@ -10,12 +10,12 @@ int g_size = 0;
 TEST(PTable, SizingRoundsDownToAPowerOfTwoWithAMinimum) {
   BoardTestTables();
   EXPECT_EQ(sizeof(ptable_slot_t), 64u);
-  struct Case {
+  struct case_t {
     int size;
     uint32_t total;
     const char *line;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {100, 1024, "Pawn hash table: Entries=1K Size=64K\n"},
       {-5, 1024, "Pawn hash table: Entries=1K Size=64K\n"},
       {1024, 1024, "Pawn hash table: Entries=1K Size=64K\n"},
@@ -25,7 +25,7 @@ TEST(PTable, SizingRoundsDownToAPowerOfTwoWithAMinimum) {
   };
   ptable_t saved = PTable;
   PTableInit(&PTable);
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     g_size = c.size;
     const std::string out = ConsoleOutput([] { PTableSetSize(&PTable, g_size); });
     EXPECT_EQ(out, c.line) << c.size;

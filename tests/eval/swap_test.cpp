@@ -11,14 +11,14 @@
 
 namespace {
 
-struct SwapCase {
+struct swap_case_t {
   const char *fen;
   const char *lan;
   int swapoff;
 };
 
 TEST(SwapOff, ExchangeOutcomes) {
-  const SwapCase cases[] = {
+  const swap_case_t cases[] = {
       // A pawn takes an undefended knight.
       {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 350},
       // A queen takes a pawn defended by a pawn.
@@ -44,7 +44,7 @@ TEST(SwapOff, ExchangeOutcomes) {
       {"4k3/8/8/3n4/4P3/3P4/8/4K3 b - - 0 1", "d5e3", 0},
       {"4k3/8/8/3n4/4P3/8/8/4K3 b - - 0 1", "d5f4", 0},
   };
-  for (const SwapCase &c : cases) {
+  for (const swap_case_t &c : cases) {
     const board_t board = BoardTestFen(c.fen);
     const int move = MoveByLan(board, c.lan);
     ASSERT_NE(move, 0) << c.fen << " " << c.lan;

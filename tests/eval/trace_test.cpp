@@ -20,7 +20,7 @@ namespace {
 // pins, trapped bishops, kings under attack with and without queens, pure pawn
 // endings, opposite-coloured bishops, too little to mate, the no-pawn caps, the
 // trade-down bonus, a promoted second queen.
-const char *const kFens[] = {
+const char *const FENS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R b KQkq - 0 5",
     "r2q1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2NP1/PP2PPBP/R2Q1RK1 w - - 0 10",
@@ -51,7 +51,7 @@ const char *const kFens[] = {
 };
 
 // Games played from the start: castling, moved pieces and the development terms.
-const char *const kGames[][12] = {
+const char *const GAMES[][12] = {
     {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "f8c5", "d2d3", "e8g8", "c1g5", nullptr},
     {"d2d4", "d7d5", "c2c4", "e7e6", "b1c3", "g8f6", "c1g5", "f8e7", "e2e3", "h7h6", "g5h4", nullptr},
     {"e2e4", "c7c5", "d1h5", "b8c6", "h5h4", "g8f6", "h4h3", "g7g6", "a2a4", "f8g7", "g2g4", nullptr},
@@ -60,8 +60,8 @@ const char *const kGames[][12] = {
 
 std::vector<board_t> Fixture() {
   std::vector<board_t> boards;
-  for (const char *fen : kFens) boards.push_back(BoardTestFen(fen));
-  for (const auto &game : kGames) {
+  for (const char *fen : FENS) boards.push_back(BoardTestFen(fen));
+  for (const auto &game : GAMES) {
     board_t board = BoardTestFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (int i = 0; game[i]; i++) {
       int move = 0;
@@ -171,18 +171,18 @@ TEST_F(Trace, ReplayFollowsOtherWeights) {
 
 // The cases left out, each by its name.
 TEST_F(Trace, UncoveredCasesAreNamed) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int refusal;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", TRACE_ENDGAME_SCORER},     // king and pawn against king
       {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", TRACE_LONE_KING},           // rook against a bare king
       {"8/8/8/4k3/8/8/8/2B1K3 w - - 0 1", TRACE_DRAWN},              // a lone bishop
       {"8/8/4k3/8/8/3r4/3P4/3RK3 w - - 0 1", TRACE_ENDGAME_SCORER},  // rook and pawn against rook
       {"6k1/8/8/8/8/8/6p1/1R2K3 w - - 0 1", TRACE_ENDGAME_SCORER},   // rook against pawn
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     trace_t t;
     const board_t board = BoardTestFen(c.fen);
     const int got = TraceBuild(&board, &t);

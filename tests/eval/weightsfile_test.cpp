@@ -112,14 +112,14 @@ TEST(WeightsFile, BadFilesAreRefusedWithFileAndLine) {
   const weights_t w = BuiltIn();
   const std::string good = WeightsFormat(&w);
   const int last = LineCount(good);
-  struct Case {
+  struct case_t {
     const char *what;
     std::string text;
     int line;  // -1: the line of the weight named by `at`
     const char *at;
     const char *reason;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"unknown name", good + "nosuch 1\n", last + 1, nullptr, "unknown weight \"nosuch\""},
       {"name in another case", good + "STM_BONUSO 1\n", last + 1, nullptr, "unknown weight"},
       {"weight given twice", good + "rupture -5\n", last + 1, nullptr, "rupture given twice (first on line"},
@@ -167,7 +167,7 @@ TEST(WeightsFile, BadFilesAreRefusedWithFileAndLine) {
       {"a NUL in a name", good + std::string("rup\0ture 1\n", 11), last + 1, nullptr, "unknown weight \"rup?ture\""},
       {"a very long line", good + "rupture" + Repeat("1", 40000) + "\n", last + 1, nullptr, "longer than 65536 characters"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     weights_t out;
     std::memset(&out, 0x5a, sizeof out);
     weights_t before = out;

@@ -7,7 +7,7 @@ namespace {
 // The marks by the centipawns the move played loses against the engine's choice, and no
 // mark while both keep the game decided for the same side.
 TEST(AnnotateMark, MarginsAndDecidedPositions) {
-  struct Case {
+  struct case_t {
     int best, played, nag;
   } cases[] = {
       {20, 20, 0},    {20, -29, 0},   {20, -30, 6},     {20, -79, 6},  {20, -80, 2},
@@ -17,7 +17,7 @@ TEST(AnnotateMark, MarginsAndDecidedPositions) {
       {-499, -9990, 4},                                                      // not lost yet, then mated
       {600, 900, 0},  {20, 300, 0},                                          // better than the engine's choice
   };
-  for (const Case &c : cases) EXPECT_EQ(AnnotateMark(c.best, c.played), c.nag) << c.best << " " << c.played;
+  for (const case_t &c : cases) EXPECT_EQ(AnnotateMark(c.best, c.played), c.nag) << c.best << " " << c.played;
 }
 
 TEST(AnnotateCurveName, ReplacesThePgnEnding) {

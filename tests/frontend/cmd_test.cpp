@@ -286,7 +286,7 @@ class OwnSessionTest : public LineTest {
     std::vector<char> copy(line.begin(), line.end());
     copy.push_back('\0');
     testing::internal::CaptureStdout();
-    parse_line(session_, copy.data());
+    ParseLine(session_, copy.data());
     return testing::internal::GetCapturedStdout();
   }
   protocol_t own_{};

@@ -28,7 +28,7 @@ class DiagTest : public LineTest {
   }
 };
 
-constexpr int kE2 = 12, kE4 = 28, kE5 = 36, kE7 = 52;
+constexpr int E2 = 12, E4 = 28, E5 = 36, E7 = 52;
 int Move(int from, int to) { return (from << 6) | to; }
 
 // A hash entry is only a hint when its move is legal in the position: another
@@ -39,11 +39,11 @@ TEST_F(DiagTest, HintFromTheHashTableOnlyWithALegalMove) {
   board_t board = Current();
   EXPECT_EQ(Run("hint"), "");
 
-  TTablePut(&TTable, &board, 6, 0, -100, 100, 0, 10, Move(kE7, kE5));
+  TTablePut(&TTable, &board, 6, 0, -100, 100, 0, 10, Move(E7, E5));
   EXPECT_EQ(Run("hint"), "");
 
   TTableZero(&TTable);
-  TTablePut(&TTable, &board, 6, 0, -100, 100, 0, 10, Move(kE2, kE4));
+  TTablePut(&TTable, &board, 6, 0, -100, 100, 0, 10, Move(E2, E4));
   EXPECT_EQ(Run("hint"), "Hint: e2e4\n");
 }
 
@@ -55,16 +55,16 @@ TEST_F(DiagTest, PstPrintsOnlyForAPieceAColourAndAStage) {
   EXPECT_EQ(Run("show pst n black 1"), Run("show pst n,b,1"));
   EXPECT_NE(Run("show pst n b 1"), knight_white_opening);
 
-  struct Case {
+  struct case_t {
     const char *line;
   };
-  const Case nothing[] = {
+  const case_t nothing[] = {
       {"show pst"},          {"show pst n"},           {"show pst n w"},       {"show pst x w 0"},
       {"show pst nb w 0"},   {"show pst n w 2"},       {"show pst n w -1"},    {"show pst n w 0x"},
       {"show pst n w 99999999999999999999999"},      {"show pst nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn w 0"},
       {"show pst , , ,"},
   };
-  for (const Case &c : nothing) EXPECT_EQ(Run(c.line), "") << c.line;
+  for (const case_t &c : nothing) EXPECT_EQ(Run(c.line), "") << c.line;
 }
 
 TEST_F(DiagTest, UnknownShowWordsPrintNothing) {
@@ -113,15 +113,15 @@ TEST_F(DiagTest, QuiesceTakesTheHangingQueen) {
 // A count deeper than the path can hold is refused before anything runs
 // (the count would only end in a stack overflow).
 TEST_F(DiagTest, PerftCommandsRefuseDepthsBeyondThePlyLimit) {
-  struct Case {
+  struct case_t {
     const char *line, *out;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"perft 251", "Error (depth above 250): perft 251\n"},
       {"perftdiv 100000", "Error (depth above 250): perftdiv 100000\n"},
       {"perftmc 99999999999999999999", "Error (depth above 250): perftmc 99999999999999999999\n"},
   };
-  for (const Case &c : cases) EXPECT_EQ(Run(c.line), c.out) << c.line;
+  for (const case_t &c : cases) EXPECT_EQ(Run(c.line), c.out) << c.line;
   qelchess_set_option("UseTT", "false");
   const std::string shallow = Run("perft 0");
   EXPECT_EQ(shallow.rfind("Hash disabled. \"hash on\" to enable.\nPerft(0)=1 time=", 0), 0u) << shallow;

@@ -17,7 +17,7 @@ class LineTest : public ShellTest {
     line_.assign(line.begin(), line.end());
     line_.push_back('\0');
     testing::internal::CaptureStdout();
-    parse_line(Session, line_.data());
+    ParseLine(Session, line_.data());
     return testing::internal::GetCapturedStdout();
   }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char *const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 class UciTest : public ShellTest {
  protected:
@@ -83,7 +83,7 @@ TEST_F(UciTest, PositionSetsUpStartOrFenAndPlaysTheMoves) {
     const char *line;
     const char *fen;
   } cases[] = {
-      {"position startpos", kStart},
+      {"position startpos", START_FEN},
       {"position startpos moves e2e4 e7e5 g1f3",
        "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
       {"position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"},
@@ -471,7 +471,7 @@ TEST_F(UciTest, ParserNeverTouchesTheWaitingLine) {
   // The mailbox already holds the next line, split into its words.
   char next[] = "go depth 3 searchmoves a2a3";
   char *words[3];
-  split_words(next, words);
+  InputSplit(next, words);
   char *saved[3] = {words[0], words[1], words[2]};
   Run("position startpos moves e2e4");
   EXPECT_EQ(Fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");

@@ -32,15 +32,15 @@ int ReadOne(const char *text, size_t size, pgn_scanner_t **scanner, FILE **fp, g
 }
 
 // Bytes of the input, reused round and round, choose the annotations.
-struct Chooser {
+struct chooser_t {
   const uint8_t *data;
   size_t size, at = 0;
   unsigned Next() { return size ? data[at++ % size] : 0; }
 };
 
 // A line of up to a few legal moves from board, chosen by the bytes.
-GameNoteLine Line(board_t board, Chooser &choose) {
-  GameNoteLine line{};
+game_note_line_t Line(board_t board, chooser_t &choose) {
+  game_note_line_t line{};
   const int n = static_cast<int>(choose.Next() % 6);
   for (int k = 0; k < n; k++) {
     movelist_t legal;
@@ -78,19 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   PGNScannerSetInput(scanner, fp);
   game_t *game = PgnFuzzNewGame();
   game_t *again = PgnFuzzNewGame();
-  Chooser choose{data, size};
+  chooser_t choose{data, size};
   for (size_t calls = 0; calls <= size + 1; calls++) {
     GameNew(game);
     const int result = PGNScanGame(scanner, game);
     if (result == PGN_SCAN_END) break;
     const int plies = GameLength(game);
-    std::vector<GameNote> notes(static_cast<size_t>(plies) + 1);
+    std::vector<game_note_t> notes(static_cast<size_t>(plies) + 1);
     board_t board;
     BoardFromGame(&board, game, -1);
     for (int i = 0; i < plies; i++) {
-      GameNote &note = notes[static_cast<size_t>(i)];
-      static constexpr int kNags[] = {0, 2, 4, 6};
-      note.nag = kNags[choose.Next() % 4];
+      game_note_t &note = notes[static_cast<size_t>(i)];
+      static constexpr int NAGS[] = {0, 2, 4, 6};
+      note.nag = NAGS[choose.Next() % 4];
       if (choose.Next() % 2) snprintf(note.text, sizeof note.text, "%+.2f/%u", (choose.Next() - 128) / 10.0, choose.Next());
       note.lines[0] = Line(board, choose);
       if (choose.Next() % 3 == 0) note.lines[1] = Line(board, choose);

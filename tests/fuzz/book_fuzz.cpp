@@ -18,21 +18,21 @@
 
 namespace {
 
-const char *const kFens[] = {
+const char *const FENS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
     "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1",
     "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2",
     "1n5k/P7/8/8/8/8/8/4K3 w - - 0 1",
 };
-constexpr int kPositions = sizeof kFens / sizeof kFens[0];
-board_t boards[kPositions + 1];  // the last: the first castling position under Fischer Random rules
+constexpr int POSITIONS = sizeof FENS / sizeof FENS[0];
+board_t boards[POSITIONS + 1];  // the last: the first castling position under Fischer Random rules
 std::string src, dst;
 
 void Setup() {
   static bool done = false;
   if (done) return;
-  BookFuzzBoards(boards, kFens, kPositions);
+  BookFuzzBoards(boards, FENS, POSITIONS);
   src = BookFuzzTempFile("/tmp/qel-book-fuzz-XXXXXX");
   dst = src + ".bin";
   // The converter reports what it writes; keep the fuzzer's output readable.
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
   if ((data[0] & 1) && bytes.size() >= 9) {
     for (size_t at = 9; at + 18 <= bytes.size(); at += 18) {
-      const HashType key = boards[static_cast<uint8_t>(bytes[at]) % (kPositions + 1)].HashKey;
+      const HashType key = boards[static_cast<uint8_t>(bytes[at]) % (POSITIONS + 1)].HashKey;
       for (int b = 0; b < 8; b++) bytes[at + 6 + b] = static_cast<char>(key >> (56 - 8 * b));
     }
   }

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     line = line.c_str();
     if (Runnable(line)) {
       std::string buffer = line;
-      parse_line(Session, buffer.data());
+      ParseLine(Session, buffer.data());
     }
     start = end + 1;
   }

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char *const kPositions[] = {
+const char *const POSITIONS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
@@ -32,9 +32,9 @@ const char *const kPositions[] = {
     "1r3k1r/8/8/8/8/8/8/1R3KR1 w KQkq - 0 1",
     "k7/4P3/8/8/8/8/8/4K3 w - - 0 1",
 };
-constexpr int kCount = sizeof(kPositions) / sizeof(kPositions[0]);
+constexpr int COUNT = sizeof(POSITIONS) / sizeof(POSITIONS[0]);
 
-board_t boards[kCount];
+board_t boards[COUNT];
 
 void InitTables() {
   static bool done = false;
@@ -42,8 +42,8 @@ void InitTables() {
   // The readers print ambiguity reports; keep the fuzzer's output readable.
   if (!freopen("/dev/null", "w", stdout)) std::abort();
   EngineTablesInit();
-  for (int i = 0; i < kCount; i++)
-    if (BoardFromFen(&boards[i], kPositions[i], i == kCount - 2) != FEN_SUCCESS) std::abort();
+  for (int i = 0; i < COUNT; i++)
+    if (BoardFromFen(&boards[i], POSITIONS[i], i == COUNT - 2) != FEN_SUCCESS) std::abort();
   done = true;
 }
 
@@ -52,7 +52,7 @@ void InitTables() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   InitTables();
   if (size == 0) return 0;
-  const board_t &board = boards[data[0] % kCount];
+  const board_t &board = boards[data[0] % COUNT];
   char text[1024];
   const size_t n = size - 1 < sizeof(text) - 1 ? size - 1 : sizeof(text) - 1;
   std::memcpy(text, data + 1, n);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char *const kFens[] = {
+const char *const FENS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
     "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1",
@@ -30,14 +30,14 @@ const char *const kFens[] = {
     "1n5k/P7/8/8/8/8/8/4K3 w - - 0 1",
     "1n2k3/8/8/8/8/8/p7/4K3 b - - 0 1",
 };
-constexpr int kPositions = sizeof kFens / sizeof kFens[0];
-board_t boards[kPositions + 1];  // the last: a castling position under Fischer Random rules
+constexpr int POSITIONS = sizeof FENS / sizeof FENS[0];
+board_t boards[POSITIONS + 1];  // the last: a castling position under Fischer Random rules
 std::string path;
 
 void Setup() {
   static bool done = false;
   if (done) return;
-  BookFuzzBoards(boards, kFens, kPositions);
+  BookFuzzBoards(boards, FENS, POSITIONS);
   path = BookFuzzTempFile("/tmp/qel-polyglot-fuzz-XXXXXX");
   std::atexit([] { remove(path.c_str()); });
   done = true;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (data[0] & 1) {
     std::vector<HashType> keys;
     for (size_t at = 0; at + 16 <= bytes.size(); at += 16)
-      keys.push_back(boards[static_cast<uint8_t>(bytes[at]) % (kPositions + 1)].HashKey);
+      keys.push_back(boards[static_cast<uint8_t>(bytes[at]) % (POSITIONS + 1)].HashKey);
     std::sort(keys.begin(), keys.end());
     for (size_t i = 0; i < keys.size(); i++)
       for (int b = 0; b < 8; b++) bytes[16 * i + b] = static_cast<char>(keys[i] >> (56 - 8 * b));

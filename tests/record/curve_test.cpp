@@ -13,7 +13,7 @@ namespace {
 // Any bytes become XML text: markup characters escaped, UTF-8 kept, other bytes read as
 // Latin-1, control characters (which no XML document may hold) replaced by blanks.
 TEST(CurveXmlText, EscapesAndRepairsAnyBytes) {
-  struct Case {
+  struct case_t {
     const char *in, *out;
   } cases[] = {
       {"Anna <A&B> \"x\" 'y'", "Anna &lt;A&amp;B&gt; &quot;x&quot; &apos;y&apos;"},
@@ -25,7 +25,7 @@ TEST(CurveXmlText, EscapesAndRepairsAnyBytes) {
       {"\xef\xbf\xbe", "\xc3\xaf\xc2\xbf\xc2\xbe"},     // U+FFFE is no character
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},         // four bytes
   };
-  for (const Case &c : cases) EXPECT_EQ(CurveXmlText(c.in), c.out) << c.in;
+  for (const case_t &c : cases) EXPECT_EQ(CurveXmlText(c.in), c.out) << c.in;
   EXPECT_EQ(CurveXmlText(nullptr), "");
 }
 

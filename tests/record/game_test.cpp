@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char *kTags =
+constexpr const char *TAGS =
     "[Event \"Computer Chess Game\"]\n"
     "[Site \"localhost\"]\n"
     "[Date \"2024.03.07\"]\n"
@@ -86,12 +86,12 @@ class GameTest : public ::testing::Test {
 };
 
 TEST_F(GameTest, NewGameWithoutMovesIsTagsAndAStar) {
-  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n*\n\n");
+  EXPECT_EQ(Text(), std::string(TAGS) + "[Result \"*\"]\n\n*\n\n");
 }
 
 TEST_F(GameTest, ThreePliesFromTheStart) {
   Play({"e4", "e5", "Nf3"});
-  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n\n");
+  EXPECT_EQ(Text(), std::string(TAGS) + "[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n\n");
 }
 
 TEST_F(GameTest, UnsetPlayerTagsFollowTheEngineColour) {
@@ -110,7 +110,7 @@ TEST_F(GameTest, OptionalTagsInOrder) {
   my_string_set(&game_->black_title, "IM");
   my_string_set(&game_->othertags, "[ECO \"C47\"]\n[Annotator \"Me\"]\n");
   game_->result = GAME_DRAW;
-  EXPECT_EQ(Text(), std::string(kTags) +
+  EXPECT_EQ(Text(), std::string(TAGS) +
                         "[WhiteElo \"2450\"]\n"
                         "[WhiteTitle \"GM\"]\n[BlackTitle \"IM\"]\n"
                         "[Result \"1/2-1/2\"]\n"
@@ -154,14 +154,14 @@ TEST_F(GameTest, ResultCodeOutsideTheKnownOnesWritesNoResult) {
   Play({"d4"});
   for (int code : {0, 5}) {
     game_->result = static_cast<game_result_t>(code);
-    EXPECT_EQ(Text(), std::string(kTags) + "\n1. d4 \n\n") << code;
+    EXPECT_EQ(Text(), std::string(TAGS) + "\n1. d4 \n\n") << code;
   }
 }
 
 TEST_F(GameTest, ResultTextCommentStandsBeforeTheToken) {
   Play({"e4"});
   game_->result = GAME_WHITE_WINS;
-  struct Case {
+  struct case_t {
     const char *result_str;
     const char *ending;
   } cases[] = {
@@ -173,7 +173,7 @@ TEST_F(GameTest, ResultTextCommentStandsBeforeTheToken) {
       // No token in the text: the result code supplies it.
       {"{xboard adjudication}", "1. e4 {xboard adjudication} 1-0\n\n"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     my_string_set(&game_->result_str, c.result_str);
     EXPECT_EQ(MoveText(), c.ending) << c.result_str;
   }
@@ -216,8 +216,8 @@ TEST_F(GameTest, NotesWriteCommentsMarksAndVariations) {
   my_string_set(&game_->boards[1].comments, "$1 {centre}");
   my_string_set(&game_->boards[5].comments, "{threatens\nmate} (3. Nf3 (3. d3) Nf6) ;aims} at f7\n");
   my_string_set(&game_->boards[6].comments, "$2 $14 {loses}");
-  GameNote notes[6] = {};
-  for (GameNote &n : notes) snprintf(n.text, sizeof n.text, "+0.10/9");
+  game_note_t notes[6] = {};
+  for (game_note_t &n : notes) snprintf(n.text, sizeof n.text, "+0.10/9");
   notes[5].nag = 4;
   board_t board;
   BoardFromGame(&board, game_.get(), 5);
@@ -255,7 +255,7 @@ TEST_F(GameTest, NoteVariationStopsAtAMoveThatCannotBePlayed) {
   ASSERT_NE(MoveFromString(&board, &nf6, "Nf6"), 0);
   BoardFromGame(&board, game_.get(), -1);
   ASSERT_NE(MoveFromString(&board, &e5, "e4"), 0);
-  GameNote notes[2] = {};
+  game_note_t notes[2] = {};
   notes[1].lines[0] = {3, {nf6, nf6, e5}};  // the second Nf6 is no move of White's
   notes[0].lines[0] = {1, {0}};             // nothing playable: no variation at all
   char *text = GameToString(game_.get(), notes);
@@ -306,7 +306,7 @@ TEST_F(GameTest, SetUpPositionWritesSetUpAndFenAndStartsWithBlack) {
   ASSERT_EQ(GameSetBoard(game_.get(), fen), GAME_SETUP_OK);
   EXPECT_EQ(game_->InitialGameCnt, 59);
   Play({"Kd7", "e4", "Kc6"});
-  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"" + fen +
+  EXPECT_EQ(Text(), std::string(TAGS) + "[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"" + fen +
                         "\"]\n\nKd7 31. e4 Kc6 *\n\n");
   // A SetUp tag read with the game is not written twice.
   my_string_set(&game_->othertags, "[SetUp \"1\"]\n");
@@ -330,14 +330,14 @@ TEST_F(GameTest, LongTextsAreNeverCut) {
 
 TEST_F(GameTest, InitialCommentEndingInALineEndGetsNoSecondOne) {
   my_string_set(&game_->initial_comments, "; a remark\n");
-  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n\n; a remark\n\n*\n\n");
+  EXPECT_EQ(Text(), std::string(TAGS) + "[Result \"*\"]\n\n\n; a remark\n\n*\n\n");
   my_string_set(&game_->initial_comments, "");
-  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n\n\n*\n\n");
+  EXPECT_EQ(Text(), std::string(TAGS) + "[Result \"*\"]\n\n\n\n*\n\n");
 }
 
 TEST_F(GameTest, SetBoardRejectsBadAndUnplayablePositions) {
   Play({"e4"});
-  struct Case {
+  struct case_t {
     const char *fen;
     int code;
     const char *message;
@@ -347,7 +347,7 @@ TEST_F(GameTest, SetBoardRejectsBadAndUnplayablePositions) {
       {"4k3/8/8/8/8/8/8/4KK2 w - - 0 1", GAME_SETUP_UNPLAYABLE, "Illegal position: "},
       {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", GAME_SETUP_UNPLAYABLE, "Illegal position: "},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     EXPECT_EQ(GameCheckFen(game_.get(), c.fen), c.code) << c.fen;
     testing::internal::CaptureStdout();
     EXPECT_EQ(GameSetBoard(game_.get(), c.fen), c.code) << c.fen;
@@ -407,7 +407,7 @@ TEST_F(GameTest, FreeReleasesEveryTextAndLeavesAFreshRecord) {
   EXPECT_EQ(game_->result, GAME_UNFINISHED);
   GameNew(game_.get());
   my_string_set(&game_->date, "2024.03.07");
-  EXPECT_EQ(Text(), std::string(kTags) + "[Result \"*\"]\n\n*\n\n");
+  EXPECT_EQ(Text(), std::string(TAGS) + "[Result \"*\"]\n\n*\n\n");
 }
 
 TEST_F(GameTest, RecordRefusesMovesBeyondItsLastEntry) {

@@ -39,7 +39,7 @@ void WriteFile(const std::string &name, const std::string &text) {
 }
 
 // What one call of the reader gave: its result and everything it printed.
-struct Read {
+struct read_t {
   int result;
   std::string out;
 };
@@ -71,7 +71,7 @@ class PgnTest : public ::testing::Test {
     ASSERT_EQ(PGNIterStart(&iter_, file.c_str()), 1);
   }
   // One call of the reader as PGNIterNext makes it, with its tokenizer result.
-  Read Scan() {
+  read_t Scan() {
     GameNew(game_.get());
     testing::internal::CaptureStdout();
     const int result = PGNScanGame(iter_.scanner, game_.get());
@@ -97,7 +97,7 @@ class PgnTest : public ::testing::Test {
   pgn_iter_t iter_;
 };
 
-using Sans = std::vector<std::string>;
+using sans_t = std::vector<std::string>;
 
 // The iterator tells a game that bad text stopped from one that is complete, and from
 // one the file cut short (whose moves are all good); the text left after a broken game
@@ -107,13 +107,13 @@ TEST_F(PgnTest, IteratorTellsBrokenGamesFromGoodOnes) {
        "[Event \"B\"]\n\n1. e4 e5 2. Ke3 Nf6 3. d4 *\n\n"
        "[Event \"C\"]\n\n1. d4 {note} (1. c4) d5 2. c4 &\n\n"
        "[Event \"D\"]\n\n1. Nf3 Nf6\n");
-  struct Expect {
+  struct expect_t {
     const char *event;
     int status;
     bool tags;
     int plies;
   };
-  const Expect expected[] = {
+  const expect_t expected[] = {
       {"A", PGN_GAME_OK, true, 2},
       {"B", PGN_GAME_BROKEN, true, 2},                        // stops at Ke3
       {"Computer Chess Game", PGN_GAME_BROKEN, false, 0},     // Nf6 from the start position: illegal
@@ -121,7 +121,7 @@ TEST_F(PgnTest, IteratorTellsBrokenGamesFromGoodOnes) {
       {"C", PGN_GAME_BROKEN, true, 3},                        // a character no PGN has
       {"D", PGN_GAME_UNFINISHED, true, 2},                    // the file ends without a result
   };
-  for (const Expect &e : expected) {
+  for (const expect_t &e : expected) {
     pgn_game_info_t info{-1, false, false, {}, {}};
     testing::internal::CaptureStdout();
     ASSERT_EQ(PGNIterNext(&iter_, game_.get(), &info), 1) << e.event;
@@ -171,12 +171,12 @@ TEST_F(PgnTest, TwoGamesThenNothing) {
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 1);
   EXPECT_STREQ(game_->event, "One");
   EXPECT_EQ(game_->result, GAME_WHITE_WINS);
-  EXPECT_EQ(Moves(), (Sans{"e4", "e5", "Qh5"}));
+  EXPECT_EQ(Moves(), (sans_t{"e4", "e5", "Qh5"}));
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 1);
   EXPECT_STREQ(game_->event, "Two");
   // Without a Result tag the result token is the result.
   EXPECT_EQ(game_->result, GAME_WHITE_WINS);
-  EXPECT_EQ(Moves(), (Sans{"d4", "d5"}));
+  EXPECT_EQ(Moves(), (sans_t{"d4", "d5"}));
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 0);
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 0);
   // Reading past the last game leaves a new, empty record.
@@ -197,16 +197,16 @@ TEST_F(PgnTest, MissingFileOpensNothing) {
 
 TEST_F(PgnTest, NextGameTagsEndAGameWithoutResult) {
   Open("[Event \"A\"]\n1. e4 e5\n[Event \"B\"]\n1. d4 *\n[Event \"C\"]\n1. c4");
-  Read r = Scan();
+  read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_GAME);
-  EXPECT_EQ(Moves(), (Sans{"e4", "e5"}));
+  EXPECT_EQ(Moves(), (sans_t{"e4", "e5"}));
   r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_GAME);
   EXPECT_STREQ(game_->event, "B");
   // The last game has no result token: it is returned, with errors logged.
   EXPECT_EQ(PGNIterNext(&iter_, game_.get()), 1);
   EXPECT_STREQ(game_->event, "C");
-  EXPECT_EQ(Moves(), (Sans{"c4"}));
+  EXPECT_EQ(Moves(), (sans_t{"c4"}));
   EXPECT_NE(Log().find("Game has errors.\n"), std::string::npos);
   EXPECT_EQ(Scan().result, PGN_SCAN_END);
 }
@@ -248,13 +248,13 @@ TEST_F(PgnTest, KnownTagsInAnyCaseAndOtherTagsAsLines) {
   // An unquoted value runs to the end of its line.
   EXPECT_EQ(Scan().result, PGN_SCAN_GAME);
   EXPECT_STREQ(game_->event, "Club]");
-  EXPECT_EQ(Moves(), (Sans{"e4"}));
+  EXPECT_EQ(Moves(), (sans_t{"e4"}));
 }
 
 TEST_F(PgnTest, TagValueEscapesAndOddTagLines) {
   // An empty tag, a blank one, and a value whose line ends before its closing quote.
   Open("[Annotator \"He said \\\"hi\\\"\"]\n[]\n[ ]\n[Site \"S\n\"]\n*\n");
-  const Read r = Scan();
+  const read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_GAME) << r.out;
   // The backslash stays, so the line is written back as it was read.
   EXPECT_STREQ(game_->othertags, "[Annotator \"He said \\\"hi\\\"\"]\n");
@@ -268,7 +268,7 @@ TEST_F(PgnTest, MoveNumbersDotsAndSuffixes) {
        "23. Ne5 Rae8 24. Bxf7+ Rxf7 25. Nxf7 Rxe1+ 26. Qxe1 Kxf7 27. Qe3 Qg5 28. Qxg5 hxg5 29. b3 Ke6 "
        "30. a3 Kd6 31. axb4 cxb4 32. Ra5 Nd5 33. f3 Bc8 34. Kf2 Bf5 35. Ra7 g6 36. Ra6+ Kc5 37. Ke1 Nf4 "
        "38. g3 Nxh3 39. Kd2 Kb5 40. Rd6 Kc5 41. Ra6 Nf2 42. g4 Bd3 43. Re6 1/2-1/2\n");
-  const Read r = Scan();
+  const read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_GAME) << r.out;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(GameLength(game_.get()), 2 * 42 + 1);
@@ -277,10 +277,10 @@ TEST_F(PgnTest, MoveNumbersDotsAndSuffixes) {
 }
 
 TEST_F(PgnTest, ErrorsAreReportedAndReadingResumesAfterThem) {
-  struct Case {
+  struct case_t {
     const char *text;
     const char *message;
-    Sans moves;  // what the game holds when the call ends
+    sans_t moves;  // what the game holds when the call ends
   } cases[] = {
       {"1. e4 @ e5 *", "Illegal character @ in input stream.\n", {"e4"}},
       {"1. e4 . e5 *", "Illegal character . in input stream.\n", {"e4"}},
@@ -292,9 +292,9 @@ TEST_F(PgnTest, ErrorsAreReportedAndReadingResumesAfterThem) {
        "holds at all, not even the longest one that the board could ever write out\"]\n*",
        "Error: FEN too long: ", {}},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     Open(c.text);
-    const Read r = Scan();
+    const read_t r = Scan();
     EXPECT_EQ(r.result, PGN_SCAN_ERROR) << c.text;
     EXPECT_EQ(r.out.substr(0, strlen(c.message)), c.message) << c.text;
     EXPECT_EQ(Moves(), c.moves) << c.text;
@@ -303,13 +303,13 @@ TEST_F(PgnTest, ErrorsAreReportedAndReadingResumesAfterThem) {
   Open("1. e4 @ 1. d4 *\n");
   EXPECT_EQ(Scan().result, PGN_SCAN_ERROR);
   EXPECT_EQ(Scan().result, PGN_SCAN_GAME);
-  EXPECT_EQ(Moves(), (Sans{"d4"}));
+  EXPECT_EQ(Moves(), (sans_t{"d4"}));
 }
 
 TEST_F(PgnTest, OverlongTagNameHasNoLineEnd) {
   const std::string name(79, 'a');
   Open("[" + std::string(78, 'b') + " \"ok\"]\n[" + name + " \"x\"]\n*\n");
-  const Read r = Scan();
+  const read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_ERROR);
   EXPECT_EQ(r.out, "Error, tagname too long: " + name);
   EXPECT_STREQ(game_->othertags, ("[" + std::string(78, 'b') + " \"ok\"]\n").c_str());
@@ -318,9 +318,9 @@ TEST_F(PgnTest, OverlongTagNameHasNoLineEnd) {
 TEST_F(PgnTest, PromotionsAndLongTokens) {
   Open("[FEN \"8/4P3/8/8/8/8/k7/4K3 w - - 0 1\"]\n1. e8=Q+ *\n"
        "[FEN \"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1\"]\n1. exd8=Q+! *\n");
-  Read r = Scan();
+  read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_GAME) << r.out;
-  EXPECT_EQ(Moves(), (Sans{"e8=Q"}));
+  EXPECT_EQ(Moves(), (sans_t{"e8=Q"}));
   r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_ERROR);
   EXPECT_EQ(r.out, "Error: move too long: exd8=Q+!\n");
@@ -329,9 +329,9 @@ TEST_F(PgnTest, PromotionsAndLongTokens) {
 TEST_F(PgnTest, CommentsAndVariationsAreKeptAsText) {
   Open("[Event \"E\"]\r\n\r\n{Opening\r\nremark} 1. e4 {best by test} (1. d4 d5 (1... Nf6) 2. c4) "
        "1... e5 ; a line comment with 1-0\r\n2. Nf3 {1-0 is no result here} *\r\n");
-  const Read r = Scan();
+  const read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_GAME) << r.out;
-  EXPECT_EQ(Moves(), (Sans{"e4", "e5", "Nf3"}));
+  EXPECT_EQ(Moves(), (sans_t{"e4", "e5", "Nf3"}));
   EXPECT_STREQ(game_->initial_comments, "{Opening\nremark}");
   // Comment text after a move belongs to the entry the next move fills.
   EXPECT_STREQ(game_->boards[1].comments, "{best by test}(1. d4 d5 (1... Nf6) 2. c4)");
@@ -342,25 +342,25 @@ TEST_F(PgnTest, CommentsAndVariationsAreKeptAsText) {
 TEST_F(PgnTest, UnclosedVariationStopsAtTheNextGame) {
   Open("[Event \"A\"]\n1. e4 (1. d4 d5\n[White \"Next\"]\n1. c4 *\n");
   EXPECT_EQ(Scan().result, PGN_SCAN_GAME);
-  EXPECT_EQ(Moves(), (Sans{"e4"}));
+  EXPECT_EQ(Moves(), (sans_t{"e4"}));
   EXPECT_EQ(Scan().result, PGN_SCAN_GAME);
   EXPECT_STREQ(game_->white_name, "Next");
-  EXPECT_EQ(Moves(), (Sans{"c4"}));
+  EXPECT_EQ(Moves(), (sans_t{"c4"}));
 }
 
 TEST_F(PgnTest, FenTagSetsTheStartAndUnplayableOnesAreRefused) {
   Open("[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 30\"]\n30... Kd7 31. e4 *\n"
        "[FEN \"4k3/8/8/8/8/8/8/4KK2 w - - 0 1\"]\n1. e4 *\n");
-  Read r = Scan();
+  read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_GAME) << r.out;
   EXPECT_EQ(game_->InitialGameCnt, 59);
-  EXPECT_EQ(Moves(), (Sans{"Kd7", "e4"}));
+  EXPECT_EQ(Moves(), (sans_t{"Kd7", "e4"}));
   r = Scan();
   EXPECT_EQ(r.out.substr(0, 18), "Illegal position: ");
   // The standard start stays, and the moves are read from it.
   EXPECT_EQ(r.result, PGN_SCAN_GAME);
   EXPECT_STREQ(game_->InitialFen, GAME_START_FEN);
-  EXPECT_EQ(Moves(), (Sans{"e4"}));
+  EXPECT_EQ(Moves(), (sans_t{"e4"}));
 }
 
 TEST_F(PgnTest, GameLongerThanTheRecordEndsCleanly) {
@@ -373,7 +373,7 @@ TEST_F(PgnTest, GameLongerThanTheRecordEndsCleanly) {
   }
   text += "*\n[Event \"After\"]\n1. e4 *\n";
   Open(text);
-  Read r = Scan();
+  read_t r = Scan();
   EXPECT_EQ(r.result, PGN_SCAN_ERROR);
   EXPECT_EQ(GameLength(game_.get()), GAME_MAX_PLY);
   EXPECT_NE(r.out.find("1200"), std::string::npos) << r.out;
@@ -404,8 +404,8 @@ TEST_F(PgnTest, StrayBytesNeverCrash) {
 
 // The moves of a PGN text by a plain reading of its move text: words that are
 // no move number, result or annotation.
-std::vector<Sans> MovesOfFile(const std::string &text) {
-  std::vector<Sans> games;
+std::vector<sans_t> MovesOfFile(const std::string &text) {
+  std::vector<sans_t> games;
   std::istringstream in(text);
   std::string line;
   bool in_moves = false;
@@ -435,20 +435,20 @@ class PgnDataTest : public PgnTest, public ::testing::WithParamInterface<const c
 TEST_P(PgnDataTest, EveryGameLoadsAndReadsBackAfterWriting) {
   const std::string file = std::string(QEL_TEST_DATA) + "/pgn/" + GetParam();
   const std::string text = ReadFile(file);
-  const std::vector<Sans> expected = MovesOfFile(text);
+  const std::vector<sans_t> expected = MovesOfFile(text);
   ASSERT_GT(expected.size(), 0u);
   ASSERT_EQ(PGNIterStart(&iter_, file.c_str()), 1);
 
   const std::string copy = dir_ + "/copy.pgn";
-  std::vector<Sans> read;
+  std::vector<sans_t> read;
   std::vector<HashType> final_keys;
   for (size_t g = 0;; g++) {
-    const Read r = Scan();
+    const read_t r = Scan();
     if (r.result == PGN_SCAN_END) break;
     ASSERT_EQ(r.result, PGN_SCAN_GAME) << "game " << g << ": " << r.out;
     ASSERT_EQ(r.out, "");
     ASSERT_LT(g, expected.size());
-    const Sans moves = Moves();
+    const sans_t moves = Moves();
     ASSERT_EQ(moves.size(), expected[g].size()) << "game " << g;
     // The recorded moves are the file's moves. Compared as moves, not as text: the writer
     // disambiguates against pseudo-legal rivals, so a pinned rival adds a letter ("Nge2").
@@ -488,7 +488,7 @@ TEST_P(PgnDataTest, EveryGameLoadsAndReadsBackAfterWriting) {
   GameInit(first.get());
   for (size_t g = 0; g < read.size(); g++) {
     ASSERT_EQ(PGNIterNext(&original, first.get()), 1);
-    const Read r = Scan();
+    const read_t r = Scan();
     ASSERT_EQ(r.result, PGN_SCAN_GAME) << r.out;
     EXPECT_EQ(Moves(), read[g]) << "game " << g;
     board_t board;
@@ -527,10 +527,10 @@ TEST_F(PgnTest, SetUpGamesAndCommentsReadBackAfterWriting) {
   EXPECT_EQ(setups, 2u) << written;
   ASSERT_EQ(PGNIterStart(&iter_, copy.c_str()), 1);
   for (int g = 0; g < 2; g++) {
-    const Read r = Scan();
+    const read_t r = Scan();
     EXPECT_EQ(r.result, PGN_SCAN_GAME) << r.out << written;
     EXPECT_EQ(game_->InitialGameCnt, 59);
-    EXPECT_EQ(Moves(), (Sans{"Kd7", "e4", "Kc6"}));
+    EXPECT_EQ(Moves(), (sans_t{"Kd7", "e4", "Kc6"}));
     EXPECT_STREQ(game_->initial_comments, "{Study}");
     EXPECT_STREQ(game_->boards[3].comments, "{White wins}");
   }

@@ -77,7 +77,7 @@ class PlayersTest : public ::testing::Test {
 };
 
 TEST_F(PlayersTest, ResultCountsFromTheEnginesSide) {
-  struct Case {
+  struct case_t {
     int computer;
     const char *result;
     const char *line;
@@ -95,7 +95,7 @@ TEST_F(PlayersTest, ResultCountsFromTheEnginesSide) {
       {2, "1-0", "Fred 0 0 1\n"},
       {-1, "0-1", "Fred 0 0 1\n"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     std::remove(path_.c_str());
     Protocol.computer = c.computer;
     DBUpdatePlayer("Fred", c.result);
@@ -122,7 +122,7 @@ TEST_F(PlayersTest, UpdatesAccumulateAndTheFileStaysSortedBestFirst) {
 
 TEST_F(PlayersTest, NamesLoseWhiteSpaceAndAreCut) {
   const std::string long_name(60, 'x');
-  struct Case {
+  struct case_t {
     const char *given;
     std::string stored;
   } cases[] = {
@@ -133,7 +133,7 @@ TEST_F(PlayersTest, NamesLoseWhiteSpaceAndAreCut) {
       {nullptr, "Unknown"},
       {long_name.c_str(), std::string(49, 'x')},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     std::remove(path_.c_str());
     DBUpdatePlayer(c.given, "1-0");
     EXPECT_EQ(ReadFile(), c.stored + " 1 0 0\n");

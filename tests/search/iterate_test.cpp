@@ -26,7 +26,7 @@ namespace {
 using IterateTest = IterateFixture;
 
 TEST_F(IterateTest, FindsMatesWithMateScores) {
-  struct Case {
+  struct case_t {
     const char *fen, *move;
     int score;
   } cases[] = {
@@ -34,7 +34,7 @@ TEST_F(IterateTest, FindsMatesWithMateScores) {
       {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -", "Qg6", 9997},
       {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq -", "Bc5+", 9995},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.fen);
     SetFen(c.fen);
     sp_.SearchDepth = 6;
@@ -138,7 +138,7 @@ TEST_F(IterateTest, UciLinesCarryMateDistanceAndNoNan) {
 
 // Mate scores in each GUI protocol's terms: UCI's "mate N", xboard's 100000 + N.
 TEST_F(IterateTest, ScoreInUciAndXboardTerms) {
-  struct Case {
+  struct case_t {
     int score;
     const char *uci;
     int xboard;
@@ -148,7 +148,7 @@ TEST_F(IterateTest, ScoreInUciAndXboardTerms) {
                {9998, "mate 1", 100001},      {-9998, "mate -1", -100001},
                {-9996, "mate -2", -100002},   {9745, "mate 128", 100128},
                {-10000, "mate -1", -100001}};
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     char text[20];
     ScoreToUci(c.score, text);
     EXPECT_STREQ(text, c.uci) << c.score;

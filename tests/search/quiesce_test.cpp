@@ -43,18 +43,18 @@ TEST_F(QuiesceTest, InCheckEveryEvasionIsSearched) {
 }
 
 TEST_F(QuiesceTest, StalemateOnlyWithLittleMaterial) {
-  struct Case {
+  struct case_t {
     const char *fen;
     bool stalemate_scored;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", true},  // bare king without a move
       // Two bishops shut in by pawns: too much material for the test.
       {"b1b4k/1p1p1Q2/1P1P2K1/8/8/8/8/8 b - - 0 1", false},
       // The bare king has a move: no stalemate.
       {"7k/8/6K1/8/8/8/8/5Q2 b - - 0 1", false},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t b = BoardTestFen(c.fen);
     const int standpat = StaticEval(b);
     ASSERT_LT(standpat, 0) << c.fen;

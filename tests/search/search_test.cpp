@@ -47,12 +47,12 @@ bool MatesIn(board_t *b, int n) {
 }
 
 TEST_F(PVSTest, MatesAreFoundWithTheirDistance) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int moves;         // mate in
     const char *best;  // the mating move
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8"},
       {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 2, "g3g6"},    // WAC 1
       {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", 2, "h6h7"},     // WAC 4
@@ -60,7 +60,7 @@ TEST_F(PVSTest, MatesAreFoundWithTheirDistance) {
       {"k4r2/1R4pb/1pQp1n1p/3P4/5p1P/3P2P1/r1q1R2K/8 w - - 0 1", 3, "b7b6"},         // WAC 50
       {"r3q1kr/ppp5/3p2pQ/8/3PP1b1/5R2/PPP3P1/5RK1 w - - 0 1", 3, "f3f8"},           // WAC 57
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.fen);
     board_t b = BoardTestFen(c.fen);
     const board_t before = b;
@@ -97,19 +97,19 @@ TEST_F(PVSTest, TheMatedSideSeesItsMate) {
 }
 
 TEST_F(PVSTest, NodesWithoutMovesAndDrawnNodes) {
-  struct Case {
+  struct case_t {
     const char *fen;
     int ply;
     int score;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 3, -MATE + 3},     // mated
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0},                // stalemate
       {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 99 80", 3, -MATE + 3},   // mate on the 99th ply still counts
       {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", 3, 0},          // fifty moves are up first
       {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 3, 0},                // a knight cannot mate
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t b = BoardTestFen(c.fen);
     EXPECT_EQ(RunSearch(&b, 2, -INFINITE_SCORE, INFINITE_SCORE, c.ply), c.score) << c.fen;
   }

@@ -64,7 +64,7 @@ class SearchParamsTest : public ShellTest {
   board_t board_;
 };
 
-struct TimeCase {
+struct time_case_t {
   const char *name;
   float timelimit, inc, st;
   int movestogo, depth, pondering;
@@ -73,7 +73,7 @@ struct TimeCase {
 };
 
 TEST_F(SearchParamsTest, AllocatesTheClockByTheFormulasWithTheDefaults) {
-  const TimeCase cases[] = {
+  const time_case_t cases[] = {
       {"sudden death", 300, 0, 0, 0, 0, 0, 0, 300.0f / 52, 4 * 300.0f / 52},
       {"sudden death with ponder credit", 300, 0, 0, 0, 0, 1, 0, 300.0f / 43, 4 * 300.0f / 43},
       {"increment", 60, 2, 0, 0, 0, 0, 0, 46.0f / 35 + 2, 4 * (46.0f / 35 + 2)},
@@ -99,7 +99,7 @@ TEST_F(SearchParamsTest, AllocatesTheClockByTheFormulasWithTheDefaults) {
       {"negative clock", -2, 0, 0, 0, 0, 0, 0, 0, 0},
       {"movetime 500 ms", 0, 0, 0.5f, 0, 0, 0, 0, 0.45f, 0.45f},
   };
-  for (const TimeCase &c : cases) {
+  for (const time_case_t &c : cases) {
     SCOPED_TRACE(c.name);
     sp_.timelimit = c.timelimit;
     sp_.TCinc = c.inc;
@@ -166,7 +166,7 @@ TEST_F(SearchParamsTest, KeepsALargerShareOfAShorterClock) {
 // "Move Overhead" comes off a fixed move time as far as it exceeds the 50 ms the fixed-time
 // margins already leave, and off the clock before the final cap.
 TEST_F(SearchParamsTest, MoveOverheadIsKeptBackFromEveryKindOfLimit) {
-  struct Case {
+  struct case_t {
     const char *name;
     const char *overhead;
     float st;
@@ -178,7 +178,7 @@ TEST_F(SearchParamsTest, MoveOverheadIsKeptBackFromEveryKindOfLimit) {
       {"none, movetime 2 s", "0", 2, 1.8f},
       {"longer than the move time", "3000", 2, 0},
   };
-  for (const Case &c : fixed) {
+  for (const case_t &c : fixed) {
     SCOPED_TRACE(c.name);
     SetOption("Move Overhead", c.overhead);
     memset(&sp_, 0, sizeof sp_);
@@ -213,7 +213,7 @@ TEST_F(SearchParamsTest, MoveOverheadIsKeptBackFromEveryKindOfLimit) {
 TEST_F(SearchParamsTest, ClockChecksHardAndSoftLimits) {
   sp_.SearchTime = 1.0f;
   sp_.maxtime = 4.0f;
-  struct Case {
+  struct case_t {
     const char *name;
     double elapsed;
     int root_score, root_alpha, root_state;
@@ -231,7 +231,7 @@ TEST_F(SearchParamsTest, ClockChecksHardAndSoftLimits) {
       {"hard limit in the first iteration", 4.1, 10, 0, 0, false, false},
       {"soft limit in the first iteration", 1.4, -100000, 0, 0, false, false},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.name);
     Age(c.elapsed);
     sd_.iteration_done = c.first_iteration_done;
@@ -300,14 +300,14 @@ TEST_F(SearchParamsTest, UciGoTakesTheMoversClockInSeconds) {
 }
 
 // The fields the UCI command record carries for "go".
-struct FakeUci {
+struct fake_uci_t {
   board_t board;
   int wtime, winc, btime, binc, ponder, depth, nodes, movetime, movestogo, infinite, mate;
   movelist_t movelist;
 };
 
 TEST_F(SearchParamsTest, UciRecordGoesThroughTheGoFields) {
-  FakeUci uci{};
+  fake_uci_t uci{};
   BoardCopy(&uci.board, &board_);
   uci.wtime = 500;
   uci.btime = 100000;

@@ -50,11 +50,11 @@ class SmpTest : public IterateFixture {
 TEST_F(SmpTest, HelpersFollowTheOptionBetweenSearches) {
   SetFen("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9");
   sp_.SearchDepth = 3;
-  struct Case {
+  struct case_t {
     const char *threads;
     int helpers;
   } cases[] = {{"4", 3}, {"2", 1}, {"1", 0}, {"3", 2}, {"128", 127}, {"1", 0}};
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.threads);
     Run(c.threads);
     EXPECT_EQ(SmpHelpers(), c.helpers);
@@ -71,7 +71,7 @@ TEST_F(SmpTest, HelpersFollowTheOptionBetweenSearches) {
 // clock, a forced reply), the helpers stop with it and the answer is the
 // main thread's sound result.
 TEST_F(SmpTest, EveryWayOfEndingStopsTheHelpers) {
-  struct Case {
+  struct case_t {
     const char *fen, *best;
     int depth;
     uint64_t nodes;
@@ -87,7 +87,7 @@ TEST_F(SmpTest, EveryWayOfEndingStopsTheHelpers) {
       // A single legal reply (the king must step out of check).
       {"7k/8/8/8/8/8/6q1/7K w - - 0 1", "Kxg2", 4, 0, 0, 0},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.fen);
     SetFen(c.fen);
     memset(&sp_, 0, sizeof sp_);
@@ -155,12 +155,12 @@ TEST(SmpSharedTest, ThreadsSpreadOverTheNextDepths) {
   SmpSharedReset(&shared, 4);
   // Four threads: at most half of them on one depth, except the main thread,
   // which always takes the next one.
-  struct Step {
+  struct step_t {
     int own;
     bool helper;
     int depth;
   } steps[] = {{0, false, 1}, {0, true, 1}, {0, true, 2}, {0, true, 2}, {0, true, 3}, {0, false, 1}};
-  for (const Step &step : steps) EXPECT_EQ(SmpEnterDepth(&shared, step.own, step.helper, 150), step.depth);
+  for (const step_t &step : steps) EXPECT_EQ(SmpEnterDepth(&shared, step.own, step.helper, 150), step.depth);
   SmpLeaveDepth(&shared, 1);
   SmpLeaveDepth(&shared, 1);
   SmpLeaveDepth(&shared, 1);

@@ -9,17 +9,17 @@
 
 namespace {
 
-struct Picked {
+struct picked_t {
   std::string move;
   int phase;
 };
 
 // Every move a picker hands out, with the phase it left behind.
 template <class Pick>
-std::vector<Picked> Drain(board_t *board, searchdata_t *sd, Pick pick, int ply, int depth) {
+std::vector<picked_t> Drain(board_t *board, searchdata_t *sd, Pick pick, int ply, int depth) {
   pickstate_t ps;
   PickStateInit(&ps);
-  std::vector<Picked> out;
+  std::vector<picked_t> out;
   leaf *p = nullptr;
   while (pick(board, sd, &ps, &p, ply, depth)) {
     out.push_back({TestLan(p->move), ps.phase});
@@ -28,15 +28,15 @@ std::vector<Picked> Drain(board_t *board, searchdata_t *sd, Pick pick, int ply, 
   return out;
 }
 
-std::vector<std::string> Moves(const std::vector<Picked> &picked) {
+std::vector<std::string> Moves(const std::vector<picked_t> &picked) {
   std::vector<std::string> out;
-  for (const Picked &p : picked) out.push_back(p.move);
+  for (const picked_t &p : picked) out.push_back(p.move);
   return out;
 }
 
 // Two good pawn captures, a defended pawn the queen should not take, a
 // quiet king move for the hash move and two quiet killers.
-constexpr const char *kStages = "4k3/8/8/3p3p/1b2P1p1/2N5/8/3Q2K1 w - - 0 1";
+constexpr const char *STAGES = "4k3/8/8/3p3p/1b2P1p1/2N5/8/3Q2K1 w - - 0 1";
 
 class SortTest : public SearchTest {
  protected:
@@ -47,15 +47,15 @@ class SortTest : public SearchTest {
 };
 
 TEST_F(SortTest, StagesComeInOrderAndTellWhereTheMoveCameFrom) {
-  board_t b = BoardTestFen(kStages);
+  board_t b = BoardTestFen(STAGES);
   const int ply = 3;
   sd_.Hashmv[ply] = TestMove(b, "g1h1") & MOVEMASK;
   SetKillers(ply, b, "c3e2", "d1d4");
   HistoryGood(sd_.history, &b, TestMove(b, "d1f3"), 6);
 
-  const std::vector<Picked> got = Drain(&b, &sd_, PhasePick, ply, 5);
+  const std::vector<picked_t> got = Drain(&b, &sd_, PhasePick, ply, 5);
   ASSERT_GE(got.size(), 8u);
-  const std::vector<Picked> head(got.begin(), got.begin() + 7);
+  const std::vector<picked_t> head(got.begin(), got.begin() + 7);
   const std::vector<std::pair<std::string, int>> want = {
       {"g1h1", PICK_CAPTURES},       // the hash move
       {"e4d5", PICK_GOOD_CAPTURES},  // pawn takes pawn before knight and queen take it
@@ -82,14 +82,14 @@ TEST_F(SortTest, StagesComeInOrderAndTellWhereTheMoveCameFrom) {
 
 // Special cases of the hash move and the killers, each handed out once.
 TEST_F(SortTest, HashMoveAndKillersAreNeverHandedOutTwice) {
-  struct Case {
+  struct case_t {
     const char *name;
     const char *hash;  // coordinates, or a foreign move word when null
     const char *k1, *k2;
     const char *first;  // first move handed out
     int first_phase;
   };
-  const Case cases[] = {
+  const case_t cases[] = {
       // A hash move from a key collision: skipped, captures come first.
       {"not pseudo-legal", nullptr, nullptr, nullptr, "e4d5", PICK_GOOD_CAPTURES},
       // A killer that is a capture here is a capture, not a killer.
@@ -99,19 +99,19 @@ TEST_F(SortTest, HashMoveAndKillersAreNeverHandedOutTwice) {
       // A losing capture as the hash move comes first and not again at the end.
       {"hash is a losing capture", "d1g4", "c3e2", nullptr, "d1g4", PICK_CAPTURES},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.name);
-    board_t b = BoardTestFen(kStages);
+    board_t b = BoardTestFen(STAGES);
     SearchDataInit(&sd_);
     const int ply = 7;
     sd_.Hashmv[ply] = c.hash ? TestMove(b, c.hash) & MOVEMASK : MoveWord(A1, A8);
     SetKillers(ply, b, c.k1, c.k2);
-    const std::vector<Picked> got = Drain(&b, &sd_, PhasePick, ply, 5);
+    const std::vector<picked_t> got = Drain(&b, &sd_, PhasePick, ply, 5);
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0].move, c.first);
     EXPECT_EQ(got[0].phase, c.first_phase);
     std::map<std::string, int> seen;
-    for (const Picked &p : got) EXPECT_EQ(++seen[p.move], 1) << p.move;
+    for (const picked_t &p : got) EXPECT_EQ(++seen[p.move], 1) << p.move;
     movelist_t all;
     GenPseudoMoves(&b, &all);
     EXPECT_EQ(got.size(), static_cast<size_t>(all.gencnt));
@@ -143,7 +143,7 @@ TEST_F(SortTest, PickersHandOutEveryMoveOnceWhateverTheHints) {
     sd_.killer1[ply] = hint();
     sd_.killer2[ply] = hint();
     if (sd_.killer2[ply] == sd_.killer1[ply]) sd_.killer2[ply] = 0;
-    const std::vector<Picked> got = b.in_check ? Drain(&b, &sd_, PhasePick1, ply, 4)
+    const std::vector<picked_t> got = b.in_check ? Drain(&b, &sd_, PhasePick1, ply, 4)
                                                : Drain(&b, &sd_, PhasePick, ply, 4);
     EXPECT_EQ(genmove_test::Sorted(Moves(got)), genmove_test::Sorted(genmove_test::Coords(all)))
         << BoardTestToFen(b);
@@ -165,7 +165,7 @@ TEST_F(SortTest, QuietMovesComeInTheOrderOfRepeatedSelection) {
     const int ply = 3;
     sd_.Hashmv[ply] = sd_.killer1[ply] = sd_.killer2[ply] = 0;
     std::vector<std::string> got;
-    for (const Picked &p : Drain(&b, &sd_, PhasePick, ply, 4))
+    for (const picked_t &p : Drain(&b, &sd_, PhasePick, ply, 4))
       if (p.phase == PICK_QUIETS) got.push_back(p.move);
     movelist_t ref;
     GenPseudoNonCaptures(&b, &ref);
@@ -186,27 +186,27 @@ TEST_F(SortTest, QuietMovesComeInTheOrderOfRepeatedSelection) {
 
 // Black's rook checks along the first rank: the king steps off it, or the
 // bishop takes the rook.
-constexpr const char *kCheck = "4k3/8/8/8/8/2B2N2/8/r3K3 w - - 0 1";
+constexpr const char *CHECK = "4k3/8/8/8/8/2B2N2/8/r3K3 w - - 0 1";
 
 TEST_F(SortTest, EvasionsHashMoveFirstThenCapturesThenKillers) {
-  board_t b = BoardTestFen(kCheck);
+  board_t b = BoardTestFen(CHECK);
   ASSERT_TRUE(b.in_check);
   const int ply = 4;
   sd_.Hashmv[ply] = TestMove(b, "e1f2") & MOVEMASK;
   sd_.killer1[ply - 2] = TestMove(b, "e1e2") & MOVEMASK;  // a killer two plies up counts too
-  const std::vector<Picked> got = Drain(&b, &sd_, PhasePick1, ply, 4);
+  const std::vector<picked_t> got = Drain(&b, &sd_, PhasePick1, ply, 4);
   ASSERT_GE(got.size(), 4u);
   EXPECT_EQ(got[0].move, "e1f2");
   EXPECT_EQ(got[1].move, "c3a1");
   EXPECT_EQ(got[2].move, "e1e2");
-  for (const Picked &p : got) EXPECT_EQ(p.phase, PICK_QUIETS);
+  for (const picked_t &p : got) EXPECT_EQ(p.phase, PICK_QUIETS);
   movelist_t all;
   GenPseudoCheckEscapes(&b, &all);
   EXPECT_EQ(genmove_test::Sorted(Moves(got)), genmove_test::Sorted(genmove_test::Coords(all)));
 }
 
 TEST_F(SortTest, EvasionScores) {
-  board_t b = BoardTestFen(kCheck);
+  board_t b = BoardTestFen(CHECK);
   const int ply = 1;
   const int bonus = 12345 * 64;  // one history counter, read back / 64
   movelist_t list;
@@ -269,13 +269,13 @@ TEST_F(SortTest, QuiescencePickerCapturesThenSafeChecksOnlyAtItsFirstPly) {
   // Captures: Rxd5 (pawn, defended by nothing). Quiet checks: Re8+ is safe,
   // Qh5+ ... (the queen on h5 is taken by the g6 pawn).
   board_t b = BoardTestFen("7k/6p1/8/3p4/8/8/4R3/4K2Q w - - 0 1");
-  const std::vector<Picked> at_minus1 = Drain(&b, &sd_, PhasePickQuiesce, 1, -1);
+  const std::vector<picked_t> at_minus1 = Drain(&b, &sd_, PhasePickQuiesce, 1, -1);
   movelist_t caps;
   GenPseudoCaptures(&b, &caps);
   ASSERT_EQ(at_minus1.size(), static_cast<size_t>(caps.gencnt));
-  for (const Picked &p : at_minus1) EXPECT_EQ(p.phase, PICK_GOOD_CAPTURES);
+  for (const picked_t &p : at_minus1) EXPECT_EQ(p.phase, PICK_GOOD_CAPTURES);
 
-  const std::vector<Picked> at0 = Drain(&b, &sd_, PhasePickQuiesce, 1, 0);
+  const std::vector<picked_t> at0 = Drain(&b, &sd_, PhasePickQuiesce, 1, 0);
   ASSERT_GT(at0.size(), at_minus1.size());
   movelist_t checks;
   GenPseudoQuietChecks(&b, &checks);
@@ -300,7 +300,7 @@ TEST_F(SortTest, CaptureScores) {
 }
 
 TEST_F(SortTest, KillersKeepTheFirstAndTheLatestOther) {
-  board_t b = BoardTestFen(kStages);
+  board_t b = BoardTestFen(STAGES);
   const int a = TestMove(b, "g1h1"), c = TestMove(b, "c3e2"), d = TestMove(b, "d1d4");
   KillerUpdate(&sd_, 5, a);
   KillerUpdate(&sd_, 5, c);

@@ -28,7 +28,7 @@ TEST(StrengthTest, BudgetAndSpreadFollowTheRatingWithinItsRange) {
 
 TEST(StrengthTest, PickStaysWithTheBestWithoutSpreadAndOnlyStraysByTheSpread) {
   const int scores[] = {50, 49, -20, -400};
-  struct Case {
+  struct case_t {
     int elo;
     double draw;
     int pick;
@@ -37,7 +37,7 @@ TEST(StrengthTest, PickStaysWithTheBestWithoutSpreadAndOnlyStraysByTheSpread) {
       {ELO_MAX, 0.0, 0},
       {ELO_MIN, 0.0, 0},  // equal draws: the first of the best scores
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     draw_value = c.draw;
     EXPECT_EQ(StrengthPick(scores, 4, c.elo, Draw), c.pick) << c.elo << " " << c.draw;
   }

@@ -62,7 +62,7 @@ std::string Captured(void (*fn)(const ttable_t *, const board_t *), const ttable
 }
 
 TEST(TTableSizing, RoundsDownToPowerOfTwoWithClusterOverhang) {
-  struct Case {
+  struct case_t {
     unsigned request;
     uint32_t mask, size;
     const char *line;
@@ -77,7 +77,7 @@ TEST(TTableSizing, RoundsDownToPowerOfTwoWithClusterOverhang) {
   };
   int saved_console = Protocol.console;
   ProtocolSetConsole(&Protocol, 1);
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     ttable_t tt;
     TTableInit(&tt);
     ::testing::internal::CaptureStdout();
@@ -224,12 +224,12 @@ TEST_F(TTableTest, StoringAPositionAgainOverwritesItsSlotWhateverTheDepth) {
 // A full cluster of entries from the current search: which slot the fifth
 // position takes.
 TEST_F(TTableTest, ReplacementPicksShallowestThenWeakestBoundThenEarliest) {
-  struct Entry {
+  struct entry_t {
     uint8_t depth, flag;
   };
-  struct Case {
+  struct case_t {
     const char *what;
-    Entry entries[4];
+    entry_t entries[4];
     int victim;
   } cases[] = {
       {"smallest depth", {{5, EXACTSCORE}, {3, EXACTSCORE}, {7, EXACTSCORE}, {4, LOWERBOUND}}, 1},
@@ -241,7 +241,7 @@ TEST_F(TTableTest, ReplacementPicksShallowestThenWeakestBoundThenEarliest) {
       {"quiescent entries go before deeper ones", {{1, EXACTSCORE}, {0, QUIESCENT}, {1, UPPERBOUND}, {2, EXACTSCORE}}, 1},
   };
   uint32_t idx = 200;
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     SCOPED_TRACE(c.what);
     idx += 8;
     TTableIncAge(&tt_);
@@ -304,7 +304,7 @@ TEST_F(TTableTest, EntriesOfEarlierSearchesGoFirstWithoutCountingACollision) {
 }
 
 TEST_F(TTableTest, BoundFlagsFromDepthScoreAndWindow) {
-  struct Case {
+  struct case_t {
     uint8_t depth;
     int alpha, beta, score, threat;
     uint8_t flag;
@@ -317,7 +317,7 @@ TEST_F(TTableTest, BoundFlagsFromDepthScoreAndWindow) {
       {7, -50, 50, 10, 1, EXACTSCORE | THREAT}, {7, 10, 11, 11, 1, LOWERBOUND | THREAT},
   };
   uint32_t idx = 400;
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t p = Pos(idx += 4, 1);
     TTablePut(&tt_, &p, c.depth, 0, c.alpha, c.beta, c.threat, c.score, 0);
     uint8_t depth = 0xee, flag = 0xee;
@@ -331,7 +331,7 @@ TEST_F(TTableTest, BoundFlagsFromDepthScoreAndWindow) {
 }
 
 TEST_F(TTableTest, MateScoresAreShiftedByThePly) {
-  struct Case {
+  struct case_t {
     int score;
     uint8_t put_ply;
     int16_t held;
@@ -347,7 +347,7 @@ TEST_F(TTableTest, MateScoresAreShiftedByThePly) {
       {123, 9, 123, 0, 123},
   };
   uint32_t idx = 600;
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     board_t p = Pos(idx += 4, 1);
     TTablePut(&tt_, &p, 4, c.put_ply, -99999, 99999, 0, c.score, 0);
     EXPECT_EQ(SlotAt(idx, 0).score, c.held) << c.score << " at ply " << int(c.put_ply);
@@ -542,12 +542,12 @@ TEST_F(TTableTest, TornSlotMatchesNeitherPosition) {
   TTableZero(&tt_);
   Store(b, 3, LOWERBOUND, 0, 0x4321);
   ASSERT_EQ(SlotAt(idx, 0).key, b.HashKey);
-  struct Case {
+  struct case_t {
     const char *what;
     bool check_from_a;
   } cases[] = {{"check word of a, data word of b", true}, {"check word of b, data word of a", false}};
   const ttable_slot_t second = tt_.Slot[idx];
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     tt_.Slot[idx].check = c.check_from_a ? first.check : second.check;
     tt_.Slot[idx].data = c.check_from_a ? second.data : first.data;
     uint8_t depth = 0, flag = 0;

@@ -44,7 +44,7 @@ class EpdTest : public ::testing::Test {
 };
 
 TEST_F(EpdTest, RecordsWithTheirOperations) {
-  struct Case {
+  struct case_t {
     const char *line;
     const char *fen;  // the position as FEN
     const char *bm;
@@ -63,7 +63,7 @@ TEST_F(EpdTest, RecordsWithTheirOperations) {
       {"4k3/8/8/8/8/8/8/R3K3 w Q - id \"bm Kf8\"; bm O-O-O Ra8+ Kxe8; c0 \"Ra8+=10, Kd2=5\";",
        "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "O-O-O Ra8+", "bm Kf8", "Ra8+=10, Kd2=5"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     ASSERT_EQ(EPDFromString(epd_.get(), c.line), 0) << c.line;
     EXPECT_EQ(BoardTestToFen(epd_->board), c.fen) << c.line;
     EXPECT_EQ(BestMoves(*epd_), c.bm) << c.line;
@@ -89,7 +89,7 @@ TEST_F(EpdTest, LinesThatAreNoRecords) {
 }
 
 TEST_F(EpdTest, FieldOperands) {
-  struct Case {
+  struct case_t {
     const char *src;
     const char *name;
     int result;
@@ -105,7 +105,7 @@ TEST_F(EpdTest, FieldOperands) {
       {"id aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", "id", 0,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
-  for (const Case &c : cases) {
+  for (const case_t &c : cases) {
     char dst[EPD_OPERAND_MAX + 1];
     EXPECT_EQ(EPDFieldFromString(dst, c.src, c.name), c.result) << c.src;
     EXPECT_STREQ(dst, c.dst) << c.src;

@@ -14,10 +14,10 @@
 namespace {
 
 // Mates in two and three from the WAC suite: every search to depth 6 finds them.
-constexpr const char *kWac001 = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -";      // Qg6
-constexpr const char *kWac004 = "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - -";       // Qxh7+
-constexpr const char *kWac005 = "5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - -";               // Qc4+
-constexpr const char *kWac050 = "k4r2/1R4pb/1pQp1n1p/3P4/5p1P/3P2P1/r1q1R2K/8 w - -";            // Rxb6+
+constexpr const char *WAC001 = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -";      // Qg6
+constexpr const char *WAC004 = "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - -";       // Qxh7+
+constexpr const char *WAC005 = "5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - -";               // Qc4+
+constexpr const char *WAC050 = "k4r2/1R4pb/1pQp1n1p/3P4/5p1P/3P2P1/r1q1R2K/8 w - -";            // Rxb6+
 
 class SolveTest : public ShellTest {
  protected:
@@ -59,15 +59,15 @@ TEST_F(SolveTest, CountsTheRecordsWhoseBestMoveIsPlayed) {
   std::string text;
   text += "# a comment line is no record\r\n";
   text += "\r\n";
-  text += std::string(kWac001) + " bm Qg6; id \"WAC.001\";\r\n";
+  text += std::string(WAC001) + " bm Qg6; id \"WAC.001\";\r\n";
   // Either of two best moves counts.
-  text += std::string(kWac004) + " bm Rh1, Qxh7+; id \"WAC.004\";\r\n";
+  text += std::string(WAC004) + " bm Rh1, Qxh7+; id \"WAC.004\";\r\n";
   // Without "bm" nothing is correct.
-  text += std::string(kWac005) + " id \"WAC.005\";\r\n";
+  text += std::string(WAC005) + " id \"WAC.005\";\r\n";
   // A best move the engine does not play.
-  text += std::string(kWac005) + " bm Qxd6; id \"WAC.005b\";\r\n";
+  text += std::string(WAC005) + " bm Qxd6; id \"WAC.005b\";\r\n";
   // The last line has no line end.
-  text += std::string(kWac050) + " bm Rxb6+; id \"WAC.050\";";
+  text += std::string(WAC050) + " bm Rxb6+; id \"WAC.050\";";
   std::string out = Run(text, false);
 
   EXPECT_EQ(result_.total, 5);
@@ -93,7 +93,7 @@ TEST_F(SolveTest, CountsTheRecordsWhoseBestMoveIsPlayed) {
 
 TEST_F(SolveTest, EveryRecordIsSearchedFromEmptyTables) {
   // The same record twice: nothing learnt in the first search may shorten the second.
-  std::string record = std::string(kWac050) + " bm Rxb6+;\n";
+  std::string record = std::string(WAC050) + " bm Rxb6+;\n";
   Run(record, false);
   const uint64_t once = result_.nodes;
   Run(record + record, false);
@@ -102,7 +102,7 @@ TEST_F(SolveTest, EveryRecordIsSearchedFromEmptyTables) {
 }
 
 TEST_F(SolveTest, StsRecordsScoreTheMovePlayed) {
-  struct Case {
+  struct case_t {
     const char *record;
     int64_t score, max;  // running sums after the record
   } cases[] = {
@@ -118,11 +118,11 @@ TEST_F(SolveTest, StsRecordsScoreTheMovePlayed) {
       {" c0 \"Qxh7=50, Qg6=3\";", 100008, 100020},
   };
   std::string text;
-  for (const Case &c : cases) text += std::string(kWac001) + c.record + "\n";
+  for (const case_t &c : cases) text += std::string(WAC001) + c.record + "\n";
   std::string out = Run(text, true);
 
   std::vector<std::string> expected;
-  for (const Case &c : cases)
+  for (const case_t &c : cases)
     expected.push_back("Total score=" + std::to_string(c.score) + " Max=" + std::to_string(c.max));
   EXPECT_EQ(Lines(out, "Total score="), expected) << out;
   EXPECT_EQ(result_.score, 100008);
