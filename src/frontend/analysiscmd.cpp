@@ -29,7 +29,7 @@ void ChangeExclusions(session_t &session, const command_args_t &args, int includ
   }
   board_t board;
   BoardFromGame(&board, &session.protocol->game, -2);
-  if (!ExcludeChange(&Exclude, &board, include, args.word[1])) Output("Error (illegal move): %s\n", Printable(args.word[1]).c_str());
+  if (!ExcludeChange(&session.exclude, &board, include, args.word[1])) Output("Error (illegal move): %s\n", Printable(args.word[1]).c_str());
 }
 
 

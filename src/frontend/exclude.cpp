@@ -6,8 +6,6 @@
 #include "board/move.h"
 #include "board/notation.h"
 
-exclude_t Exclude;
-
 namespace {
 
 // Drops a list made in another position.

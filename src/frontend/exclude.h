@@ -11,8 +11,6 @@ struct exclude_t {
   movelist_t moves;  // the moves left out
 };
 
-extern exclude_t Exclude;
-
 // No move left out.
 void ExcludeClear(exclude_t *exclude);
 // Applies "exclude"/"include" (include nonzero) with its argument, a move or

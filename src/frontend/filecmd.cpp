@@ -49,7 +49,7 @@ int SplitIndex(std::string *name) {
 void cmd_load(session_t &session, const command_args_t &args) {
   std::string name = args.word[1];
   int index = SplitIndex(&name);
-  static epd_t epd;
+  epd_t epd;
   if (name == "close") {
     EPDIterClose(&EPDIter);
     return;

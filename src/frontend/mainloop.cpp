@@ -51,7 +51,7 @@ void ShowTableStats() {
 
 // Ponders (the opponent to move) or analyses the current position until a
 // line arrives that ends the search; the line stays for the command loop.
-void PonderOrAnalyse(const session_t &session, bool analyse) {
+void PonderOrAnalyse(session_t &session, bool analyse) {
   board_t board;
   BoardFromGame(&board, &session.protocol->game, -2);
   searchparams_t searchparams;
@@ -60,7 +60,7 @@ void PonderOrAnalyse(const session_t &session, bool analyse) {
   if (!analyse) searchparams.ponder = 1;
   // Analysis leaves out the moves the GUI excluded; with every move
   // excluded there is nothing to analyse until the next command.
-  if (analyse && ExcludeRootMoves(&Exclude, &board, &searchparams.movelist) == 0)
+  if (analyse && ExcludeRootMoves(&session.exclude, &board, &searchparams.movelist) == 0)
     MoveListInit(&searchparams.movelist);
   else if (analyse && searchparams.movelist.gencnt == 0)
     return;

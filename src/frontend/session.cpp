@@ -3,7 +3,7 @@
 #include "base/input.h"
 #include "record/protocol.h"
 
-session_t Session = {&Protocol, false, false, -1};
+session_t Session = {&Protocol, false, false, -1, {}};
 
 command_args_t CommandArgs(char *line) {
   command_args_t args;

@@ -3,6 +3,8 @@
 // handler is given. A handler is called as handler(session, args); it reads no global
 // token or line.
 
+#include "frontend/exclude.h"
+
 struct protocol_t;
 
 struct session_t {
@@ -19,6 +21,8 @@ struct session_t {
   // "go" or "playother" too, so they are moved along when the colour changes.
   // -1 while the clocks were not set that way (after "level", both are equal).
   int clocks_filed_for;
+  // The root moves xboard's "exclude" leaves out of the analysis (none at first).
+  exclude_t exclude;
 };
 
 // The session of the program, on the protocol record Protocol. The start-up hands it to

@@ -43,6 +43,13 @@ bool TwoFileNames(const char *text, std::string *first, std::string *second) {
   return true;
 }
 
+// The switch of "hash", "null" and "dump": "on" sets the option to 1 and "off" to 0;
+// returns which, or -1 for any other word, which leaves the option alone.
+int SwitchOption(const char *word, const char *option) {
+  const int on = tokeneq(word, "on") ? 1 : tokeneq(word, "off") ? 0 : -1;
+  if (on >= 0) qelchess_set_option(option, on ? "1" : "0");
+  return on;
+}
 
 }  // namespace
 
@@ -139,33 +146,19 @@ void cmd_easy(session_t &session, const command_args_t &) { ProtocolClearFlag(se
 void cmd_hard(session_t &session, const command_args_t &) { ProtocolSetFlag(session.protocol, HARD); }
 
 void cmd_hash(session_t &, const command_args_t &args) {
-  if (tokeneq(args.word[1], "on")) {
-    qelchess_set_option("UseTT", "1");
-    Output("Hashing %s\n", "on");
-  } else if (tokeneq(args.word[1], "off")) {
-    qelchess_set_option("UseTT", "0");
-    Output("Hashing %s\n", "off");
-  }
+  const int on = SwitchOption(args.word[1], "UseTT");
+  if (on >= 0) Output("Hashing %s\n", on ? "on" : "off");
 }
 
 void cmd_null(session_t &, const command_args_t &args) {
-  if (tokeneq(args.word[1], "on")) {
-    qelchess_set_option("NullMovePruning", "1");
-    Output("Null moves %s\n", "on");
-  } else if (tokeneq(args.word[1], "off")) {
-    qelchess_set_option("NullMovePruning", "0");
-    Output("Null moves %s\n", "off");
-  }
+  const int on = SwitchOption(args.word[1], "NullMovePruning");
+  if (on >= 0) Output("Null moves %s\n", on ? "on" : "off");
 }
 
 void cmd_dump(session_t &, const command_args_t &args) {
-  if (tokeneq(args.word[1], "on")) {
-    qelchess_set_option("DumpTree", "1");
-    Output("Dumping tree to %s\n", LogDump.filename);
-  } else if (tokeneq(args.word[1], "off")) {
-    qelchess_set_option("DumpTree", "0");
-    Output("Stop dumping tree\n");
-  }
+  const int on = SwitchOption(args.word[1], "DumpTree");
+  if (on == 1) Output("Dumping tree to %s\n", LogDump.filename);
+  if (on == 0) Output("Stop dumping tree\n");
 }
 
 void cmd_random(session_t &, const command_args_t &) { qelchess_set_option("RandomizeEval", "true"); }

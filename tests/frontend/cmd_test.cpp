@@ -290,7 +290,7 @@ class OwnSessionTest : public LineTest {
     return testing::internal::GetCapturedStdout();
   }
   protocol_t own_{};
-  session_t session_ = {&own_, false, false, -1};
+  session_t session_ = {&own_, false, false, -1, {}};
 };
 
 TEST_F(OwnSessionTest, HandlersChangeOnlyTheSessionTheyAreHanded) {
@@ -359,6 +359,25 @@ TEST_F(OwnSessionTest, ClocksAreFiledInTheirOwnSession) {
   EXPECT_EQ(own_.computer, 0);
   EXPECT_FLOAT_EQ(own_.TimeLimit[0], 7.0f);
   EXPECT_FLOAT_EQ(own_.TimeLimit[1], 900.0f);
+}
+
+// The root moves "exclude" leaves out of the analysis are the session's own.
+TEST_F(OwnSessionTest, ExclusionsBelongToTheirSession) {
+  Run("new");
+  RunOwn("new");
+  EXPECT_EQ(RunOwn("exclude e2e4"), "");
+  EXPECT_EQ(RunOwn("exclude g1f3"), "");
+  EXPECT_EQ(session_.exclude.moves.gencnt, 2);
+  EXPECT_EQ(Session.exclude.moves.gencnt, 0);
+  RunOwn("include e2e4");
+  EXPECT_EQ(session_.exclude.moves.gencnt, 1);
+  Run("exclude d2d4");
+  EXPECT_EQ(Session.exclude.moves.gencnt, 1);
+  EXPECT_EQ(session_.exclude.moves.gencnt, 1);
+  RunOwn("include all");
+  EXPECT_EQ(session_.exclude.moves.gencnt, 0);
+  EXPECT_EQ(Session.exclude.moves.gencnt, 1);
+  Run("include all");
 }
 
 TEST(OnlineUpdate, MatchesTheTwoPassMeanAndVariance) {
