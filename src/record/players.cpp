@@ -269,8 +269,10 @@ void DBUpdatePlayer(const char *player, const char *resultstr) {
   if (!kept_numbers.empty()) {
     // One warning for all of them, naming the first few by line number.
     std::string numbers;
-    for (size_t i = 0; i < kept_numbers.size() && i < KEPT_NAMED_MAX; i++)
-      numbers += (i ? ", " : "") + std::to_string(kept_numbers[i]);
+    for (size_t i = 0; i < kept_numbers.size() && i < KEPT_NAMED_MAX; i++) {
+      if (i) numbers += ", ";
+      numbers += std::to_string(kept_numbers[i]);
+    }
     if (kept_numbers.size() > KEPT_NAMED_MAX) numbers += ", ...";
     OutputUser("Warning: %s: %zu line%s that hold%s no player record kept as %s (line%s %s)\n",
                Printable(RecordOptions.player_file).c_str(), kept_numbers.size(),
