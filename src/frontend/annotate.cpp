@@ -41,12 +41,12 @@ namespace {
 // What the analysis found for one position of a game.
 struct Analysis {
   bool done = false;
-  bool terminal = false;  // mate, stalemate or a draw the game ended with: not searched
-  int side = 0;           // side to move
-  int score = 0;          // side to move's view
+  bool terminal = false;    // mate, stalemate or a draw the game ended with: not searched
+  int side = 0;             // side to move
+  int score = 0;            // side to move's view
   int depth = 0;
-  int best = 0;           // the engine's move
-  game_note_line_t line{};    // the engine's line, starting with best
+  int best = 0;             // the engine's move
+  game_note_line_t line{};  // the engine's line, starting with best
 };
 
 struct game_deleter_t {

@@ -108,7 +108,7 @@ struct game_note_line_t {
 struct game_note_t {
   int nag;                         // numeric annotation glyph after the move ($2, $4, $6); 0 none
   char text[GAME_NOTE_TEXT_SIZE];  // comment written after the input's own ("+0.35/14"); empty none
-  game_note_line_t lines[2];           // variations written after the comments; count 0 none
+  game_note_line_t lines[2];       // variations written after the comments; count 0 none
 };
 
 // The game as PGN text (malloc'ed; the caller frees it with free()). With

@@ -44,8 +44,8 @@ using search_answer_t = answer_then_t (*)(search_input_t *in);
 
 struct search_input_row_t {
   const char *word;        // first word of the line; null ends the table and stands for every other word
-  input_action_t own;         // while the engine thinks about its own move
-  input_action_t endless;     // while it ponders, analyses or searches without a limit
+  input_action_t own;      // while the engine thinks about its own move
+  input_action_t endless;  // while it ponders, analyses or searches without a limit
   search_answer_t answer;  // for input_action_t::ANSWER
   bool cancels_move;       // ending the engine's own search, it also cancels the move found
 };

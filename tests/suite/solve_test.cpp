@@ -14,10 +14,10 @@
 namespace {
 
 // Mates in two and three from the WAC suite: every search to depth 6 finds them.
-constexpr const char *WAC001 = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -";      // Qg6
-constexpr const char *WAC004 = "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - -";       // Qxh7+
-constexpr const char *WAC005 = "5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - -";               // Qc4+
-constexpr const char *WAC050 = "k4r2/1R4pb/1pQp1n1p/3P4/5p1P/3P2P1/r1q1R2K/8 w - -";            // Rxb6+
+constexpr const char *WAC001 = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -";  // Qg6
+constexpr const char *WAC004 = "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - -";   // Qxh7+
+constexpr const char *WAC005 = "5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - -";           // Qc4+
+constexpr const char *WAC050 = "k4r2/1R4pb/1pQp1n1p/3P4/5p1P/3P2P1/r1q1R2K/8 w - -";       // Rxb6+
 
 class SolveTest : public ShellTest {
  protected:
