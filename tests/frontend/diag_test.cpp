@@ -28,7 +28,6 @@ class DiagTest : public LineTest {
   }
 };
 
-constexpr int E2 = 12, E4 = 28, E5 = 36, E7 = 52;
 int Move(int from, int to) { return (from << 6) | to; }
 
 // A hash entry is only a hint when its move is legal in the position: another
