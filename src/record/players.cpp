@@ -58,9 +58,9 @@ bool ReadLine(FILE *file, std::string *line) {
 
 // Parses a line as a record: a name and three counts, nothing else. False for
 // anything else (a comment, a count beyond int, other numbers of fields); a
-// name longer than the table holds is cut.
+// name longer than the table holds is cut. A name may begin with any byte, '#'
+// and ';' too: the engine writes such an opponent's record and must find it again.
 bool ParseRecord(const std::string &line, playerentry *entry) {
-  if (!line.empty() && (line[0] == '#' || line[0] == ';')) return false;
   std::string words[4];
   int count = 0;
   size_t i = 0;

@@ -219,6 +219,23 @@ TEST_F(PlayersTest, LinesThatAreNoRecordSurviveTheRewrite) {
   EXPECT_EQ(ReadFile(), want);
 }
 
+// An opponent's name may begin with what reads like a comment elsewhere: its
+// record is found again and its games add up.
+TEST_F(PlayersTest, NamesThatLookLikeCommentsAreRecords) {
+  for (const char *name : {"#1Engine", ";Bot", "#"}) {
+    std::remove(path_.c_str());
+    DBUpdatePlayer(name, "1-0");
+    DBUpdatePlayer(name, "0-1");
+    DBUpdatePlayer(name, "*");
+    EXPECT_EQ(ReadFile(), std::string(name) + " 1 1 1\n") << name;
+  }
+  // A line of words is still no record and is kept as it is.
+  WriteFile("# name wins losses draws\n#Bot 1 2 3\n");
+  DBReadPlayer();
+  ASSERT_EQ(totalplayers, 1);
+  EXPECT_STREQ(playerdb[0].player, "#Bot");
+}
+
 TEST_F(PlayersTest, CountsSaturate) {
   WriteFile("Max 2147483647 2147483647 2147483647\n");
   for (const char *result : {"1-0", "0-1", "1/2-1/2"}) DBUpdatePlayer("Max", result);
